@@ -12,6 +12,8 @@
 // Usage: bench_devserver <work-dir> [sizes...]
 
 #include "http/local_service.h"
+#include "store/firms.h"
+#include "store/logins.h"
 #include "store/passwords.h"
 #include "store/store.h"
 
@@ -546,8 +548,8 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
 void fill(const QString &path, int count)
 {
     Store store(path);
-    const auto owner = store.userByEmail(QStringLiteral("owner@demo.local"));
-    const QString firmId = store.firmsOf(owner->id).first().firmId;
+    const auto owner = Logins(store).userByEmail(QStringLiteral("owner@demo.local"));
+    const QString firmId = Firms(store).firmsOf(owner->id).first().firmId;
     const QList<QJsonObject> parties = store.records(firmId, QStringLiteral("parties"));
     store.begin();
     for (int i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 #include "books/books_lock.h"
 
 #include "books/books_refusal.h"
+#include "store/firms.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -9,7 +10,7 @@ namespace orvane::devserver {
 
 QString booksLockDate(Store &store, const QString &firmId)
 {
-    const auto firm = store.firm(firmId);
+    const auto firm = Firms(store).firm(firmId);
     return firm ? firm->value(QStringLiteral("booksLockDate")).toString() : QString();
 }
 

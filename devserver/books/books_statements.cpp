@@ -2,9 +2,9 @@
 
 #include "books/cash_bank_ledger.h"
 #include "store/own_text.h"
-#include "store/json_rows.h"
-#include "books/running_totals.h"
+#include "store/running_totals.h"
 #include "books/stock_figures.h"
+#include "store/books_tables.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-
-#include <sqlite3.h>
 
 namespace orvane::devserver {
 
@@ -215,10 +213,6 @@ namespace {
 using BookDocument = BooksStatements::BookDocument;
 
 // The documents of the books paid in parts or by cheque.
-const QString kDocumentsApart = s("FROM records INDEXED BY records_money_apart WHERE firm_id = ? AND "
-                                  "collection = 'invoices' AND (split_parts > 0 OR (amount_received > 0 AND "
-                                  "pay_mode = 'cheque'))");
-
 // Whether a document's money is read one by one: paid in parts, or by a cheque that waits for its deposit.
 bool paidApart(const BookDocument &doc)
 {
@@ -240,56 +234,32 @@ QList<QJsonObject> paidWhole(const BookDocument &doc, qint64 sign)
     return {movement};
 }
 
-QString columnText(sqlite3_stmt *row, int column)
+// Stored documents, as the books read them: what the record's own columns hold (as they were taken from its
+// body when written) and the few figures only its body holds, picked out of it by the database.
+void addDocument(const BooksTables::DocumentFigures &figures, QMap<qint64, BookDocument> &into)
 {
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(row, column)) : QString();
-}
-
-// Stored documents (`from` and the rest of the statement, with `values`) by seq, as the books read them: what
-// the record's own columns hold (as they were taken from its body when written) and the few figures only its
-// body holds, picked out of it by the database.
-void readDocuments(Store &store, const QString &from, const QVariantList &values,
-                   QMap<qint64, BookDocument> &into)
-{
-    static const char *const kFromBody[] = {"partyName", "cgst",     "sgst",      "igst",         "cess",
-                                            "tcsAmount", "roundOff", "tdsAmount", "loyaltyAmount"};
-    QString picked = s("json_extract(body");
-    for (const char *key : kFromBody)
-        picked += s(", '$.") + QLatin1String(key) + QLatin1Char('\'');
-    picked += QLatin1Char(')');
-    store.runStatement(
-        s("SELECT seq, id, kind, doc_date, number_text, party_id, amount_total, amount_received, pay_mode, "
-          "pay_bank, split_parts, ")
-            + picked + QLatin1Char(' ') + from,
-        values, [&into](sqlite3_stmt *row) {
-            BookDocument doc;
-            doc.id = columnText(row, 1);
-            doc.type = columnText(row, 2);
-            doc.date = columnText(row, 3);
-            doc.number = columnText(row, 4);
-            doc.partyId = columnText(row, 5);
-            doc.total = sqlite3_column_double(row, 6);
-            doc.received = sqlite3_column_double(row, 7);
-            doc.paymentMode = columnText(row, 8);
-            doc.bankAccountId = columnText(row, 9);
-            doc.splitParts = sqlite3_column_int64(row, 10);
-            // The values in the order asked for, as the body writes them (null where it has none).
-            const QJsonArray body =
-                QJsonDocument::fromJson(
-                    QByteArray::fromRawData(reinterpret_cast<const char *>(sqlite3_column_text(row, 11)),
-                                            sqlite3_column_bytes(row, 11)))
-                    .array();
-            const QJsonValue name = body.at(0);
-            doc.partyName = name.isString() ? name.toString() : QString();
-            doc.tax = toBookPaise(body.at(1).toDouble()) + toBookPaise(body.at(2).toDouble())
-                + toBookPaise(body.at(3).toDouble()) + toBookPaise(body.at(4).toDouble());
-            doc.tcs = toBookPaise(body.at(5).toDouble());
-            doc.rounding = toBookPaise(body.at(6).toDouble());
-            doc.tds = toBookPaise(body.at(7).toDouble());
-            doc.loyalty = toBookPaise(body.at(8).toDouble());
-            into.insert(sqlite3_column_int64(row, 0), doc);
-        });
+    BookDocument doc;
+    doc.id = figures.id;
+    doc.type = figures.type;
+    doc.date = figures.date;
+    doc.number = figures.number;
+    doc.partyId = figures.partyId;
+    doc.total = figures.total;
+    doc.received = figures.received;
+    doc.paymentMode = figures.paymentMode;
+    doc.bankAccountId = figures.bankAccountId;
+    doc.splitParts = figures.splitParts;
+    // The values in the order of BooksTables::documentFiguresFromBody().
+    const QJsonArray &body = figures.fromBody;
+    const QJsonValue name = body.at(0);
+    doc.partyName = name.isString() ? name.toString() : QString();
+    doc.tax = toBookPaise(body.at(1).toDouble()) + toBookPaise(body.at(2).toDouble())
+        + toBookPaise(body.at(3).toDouble()) + toBookPaise(body.at(4).toDouble());
+    doc.tcs = toBookPaise(body.at(5).toDouble());
+    doc.rounding = toBookPaise(body.at(6).toDouble());
+    doc.tds = toBookPaise(body.at(7).toDouble());
+    doc.loyalty = toBookPaise(body.at(8).toDouble());
+    into.insert(figures.seq, doc);
 }
 
 } // namespace
@@ -299,8 +269,8 @@ struct BooksStatements::Books
     QHash<QString, BookAccount> accounts;
     QList<BookVoucher> vouchers;
     QList<StockHistory> stock;
-    // What the documents that are not among the vouchers posted (running_totals.h).
-    QList<BooksTotal> totals;
+    // What the documents that are not among the vouchers posted (the running totals).
+    QList<BooksTables::BooksTotal> totals;
 
     void define(const QString &key, const QString &name, AccountKind kind, int order)
     {
@@ -357,7 +327,7 @@ struct BooksStatements::Books
                 sums[result && v.date < from ? kBookBroughtForward : p.account] += p.amount;
             }
         }
-        for (const BooksTotal &total : totals) {
+        for (const BooksTables::BooksTotal &total : totals) {
             if (inProfitAndLoss(accounts.value(total.account).kind)) {
                 sums[kBookBroughtForward] += total.before;
                 sums[total.account] += total.within;
@@ -500,7 +470,7 @@ void BooksStatements::read(const QList<BookDocument> &documents)
 
     // A bank account no longer kept, as the money of the documents paid whole names it, before the firm's
     // own journals do.
-    for (const BooksTotal &total : std::as_const(b.totals)) {
+    for (const BooksTables::BooksTotal &total : std::as_const(b.totals)) {
         if (total.account.startsWith(kBookBank))
             b.define(total.account, s("Bank account"), AccountKind::Asset, 11);
     }
@@ -684,11 +654,12 @@ private:
 // The documents whose money is read one by one, of every day; the others come in through the running totals.
 void BooksStatements::readForBalances(const QString &from, const QString &to)
 {
-    m_books->totals = booksTotals(m_store, m_firmId, from, to);
+    m_books->totals = BooksTables(m_store).booksTotals(m_firmId, from, to);
     if (m_afterTotalsRead)
         m_afterTotalsRead();
     QMap<qint64, BookDocument> documents;
-    readDocuments(m_store, kDocumentsApart, {m_firmId}, documents);
+    BooksTables(m_store).documentsApart(
+        m_firmId, [&documents](const BooksTables::DocumentFigures &doc) { addDocument(doc, documents); });
     read(documents.values());
 }
 
@@ -696,15 +667,16 @@ void BooksStatements::readForBalances(const QString &from, const QString &to)
 // the order written.
 void BooksStatements::readForDays(const QString &from, const QString &to)
 {
-    m_books->totals = booksTotals(m_store, m_firmId, from, to);
+    m_books->totals = BooksTables(m_store).booksTotals(m_firmId, from, to);
     if (m_afterTotalsRead)
         m_afterTotalsRead();
     QMap<qint64, BookDocument> documents;
-    readDocuments(m_store,
-                  s("FROM records WHERE firm_id = ? AND collection = 'invoices' AND doc_date >= ? AND "
-                    "doc_date <= ?"),
-                  {m_firmId, from, to}, documents);
-    readDocuments(m_store, kDocumentsApart, {m_firmId}, documents);
+    BooksTables books(m_store);
+    const auto add = [&documents](const BooksTables::DocumentFigures &doc) {
+        addDocument(doc, documents);
+    };
+    books.documentsOfPeriod(m_firmId, from, to, add);
+    books.documentsApart(m_firmId, add);
     read(documents.values());
 }
 

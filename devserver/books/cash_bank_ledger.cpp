@@ -1,13 +1,13 @@
 #include "books/cash_bank_ledger.h"
 
 #include "books/books_refusal.h"
+#include "store/books_tables.h"
 #include "store/own_text.h"
 #include "store/store.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -217,24 +217,14 @@ void CashBankLedger::addDocuments()
         QList<QJsonObject> documents;
         if (m_totalsOnly) {
             // Paid whole in one mode: the running totals the database keeps by mode and bank account.
-            QSqlQuery summed = m_store.exec(
-                s("SELECT pay_mode, pay_bank, received FROM totals_received WHERE firm_id = ? AND kind = ?"),
-                {m_firm, QLatin1String(doc.type)});
-            while (summed.next()) {
-                const QString mode = summed.value(0).toString();
-                const QString bank = summed.value(1).toString();
-                if (usesBank(mode) && bank.isEmpty())
+            BooksTables books(m_store);
+            for (const BooksTables::ReceivedByMode &summed : books.receivedByMode(m_firm, QLatin1String(doc.type))) {
+                if (usesBank(summed.mode) && summed.bank.isEmpty())
                     continue; // a bank payment without an account moves no account the firm keeps
-                m_summed[usesBank(mode) ? bank : kCash] += doc.sign * summed.value(2).toDouble();
+                m_summed[usesBank(summed.mode) ? summed.bank : kCash] += doc.sign * summed.received;
             }
             // Cheques wait for their deposit, and payments in parts are read part by part.
-            QSqlQuery rest = m_store.exec(
-                s("SELECT body FROM records INDEXED BY records_money_apart WHERE firm_id = ? AND "
-                  "collection = 'invoices' AND kind = ? AND (split_parts > 0 OR (amount_received > 0 AND "
-                  "pay_mode = 'cheque'))"),
-                {m_firm, QLatin1String(doc.type)});
-            while (rest.next())
-                documents.append(QJsonDocument::fromJson(rest.value(0).toString().toUtf8()).object());
+            documents = books.documentsPaidApart(m_firm, QLatin1String(doc.type));
         } else {
             RecordQuery query;
             query.type = QLatin1String(doc.type);

@@ -3,8 +3,9 @@
 #include "books/books_refusal.h"
 #include "books/cash_bank_ledger.h"
 #include "books/record_checks.h"
-#include "store/own_text.h"
 #include "books/stock_figures.h"
+#include "store/firms.h"
+#include "store/own_text.h"
 #include "store/store.h"
 
 #include "data/doc_math/compute_doc.h"
@@ -129,7 +130,7 @@ DocumentRules::DocumentRules(Store &store, QJsonObject firm)
 
 QJsonObject DocumentRules::firmOf(const QString &firmId) const
 {
-    return m_firm ? *m_firm : m_store.firm(firmId).value_or(QJsonObject());
+    return m_firm ? *m_firm : Firms(m_store).firm(firmId).value_or(QJsonObject());
 }
 
 void DocumentRules::work(const QString &firmId, QJsonObject &record)

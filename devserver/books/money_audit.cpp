@@ -1,6 +1,7 @@
 #include "books/money_audit.h"
 
-#include "routes/collection_defs.h"
+#include "store/collection_defs.h"
+#include "store/firms.h"
 #include "store/own_text.h"
 #include "store/store.h"
 
@@ -43,7 +44,7 @@ std::optional<DeletedEntry> deletedEntryOf(const CollectionDef &def, const QJson
 
 void auditDeletion(Store &store, const Caller &caller, const DeletedEntry &entry)
 {
-    const QJsonObject firm = store.firm(caller.firmId).value_or(QJsonObject());
+    const QJsonObject firm = Firms(store).firm(caller.firmId).value_or(QJsonObject());
     store.audit(caller.email, s("document.deleted"), caller.firmId, firm.value(s("name")).toString(),
                 entry.number.toString(),
                 QJsonObject {{s("kind"), entry.kind},

@@ -1,7 +1,7 @@
 #include "books/record_checks.h"
 
 #include "books/books_refusal.h"
-#include "routes/collection_defs.h"
+#include "store/collection_defs.h"
 
 #include <QDate>
 #include <QJsonArray>

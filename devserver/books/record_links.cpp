@@ -3,14 +3,14 @@
 #include "books/books_refusal.h"
 #include "store/own_text.h"
 #include "books/stock_figures.h"
+#include "store/books_tables.h"
+#include "store/firms.h"
 #include "store/store.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSet>
-
-#include <sqlite3.h>
 
 namespace orvane::devserver {
 
@@ -423,7 +423,7 @@ void refuseWhileNamed(Store &store, const QString &firmId, const QString &collec
         counted.insert(link.from);
         int naming = 0;
         if (link.from == kFirmRecord) {
-            const QJsonObject firm = store.firm(firmId).value_or(QJsonObject());
+            const QJsonObject firm = Firms(store).firm(firmId).value_or(QJsonObject());
             naming = firm.value(link.key).toString() == id ? 1 : 0;
             counted.remove(kFirmRecord); // the logo and the signature are two links of one record
         } else {
@@ -501,7 +501,7 @@ int tidyDeadLinks(Store &store)
     int changed = 0;
     store.begin();
     try {
-        for (const QJsonObject &firm : store.firms()) {
+        for (const QJsonObject &firm : Firms(store).firms()) {
             const QString firmId = firm.value(QStringLiteral("id")).toString();
             QHash<QString, QSet<QString>> known;
             const auto has = [&](const QString &collection, const QString &id) {
@@ -524,17 +524,8 @@ int tidyDeadLinks(Store &store)
                     continue;
                 }
                 // Only the records that hold the key are read.
-                QList<QJsonObject> holding;
-                store.runStatement(
-                    QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ? AND "
-                                   "instr(body, ?) > 0"),
-                    {firmId, link.from, QString(QLatin1Char('"') + link.key + QLatin1Char('"'))},
-                    [&holding](sqlite3_stmt *row) {
-                        holding.append(QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(
-                                                                              sqlite3_column_blob(row, 0)),
-                                                                          sqlite3_column_bytes(row, 0)))
-                                           .object());
-                    });
+                const QList<QJsonObject> holding =
+                    BooksTables(store).recordsHoldingKey(firmId, link.from, link.key);
                 for (QJsonObject record : holding) {
                     bool dead = false;
                     for (const QString &id : link.ids(record)) {
@@ -553,7 +544,7 @@ int tidyDeadLinks(Store &store)
                 }
             }
             if (tidiedFirm != firm) {
-                store.saveFirm(tidiedFirm);
+                Firms(store).saveFirm(tidiedFirm);
                 ++changed;
             }
         }

@@ -1,12 +1,12 @@
 #include "books/salesman_rule.h"
 
-#include "routes/collection_defs.h"
+#include "store/books_tables.h"
 #include "store/caller.h"
+#include "store/collection_defs.h"
+#include "store/firms.h"
 #include "store/store.h"
 
 #include "data/models/money.h"
-
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -38,7 +38,7 @@ bool keepsToOwnData(Store &store, const Caller &caller)
 {
     if (!caller.isSalesman())
         return false;
-    const QJsonValue setting = store.firm(caller.firmId)
+    const QJsonValue setting = Firms(store).firm(caller.firmId)
                                    .value_or(QJsonObject())
                                    .value(QStringLiteral("settings"))
                                    .toObject()
@@ -59,7 +59,7 @@ bool visibleTo(Store &store, const Caller &caller, const QString &collection, co
         const QString id = record.value(QStringLiteral("id")).toString();
         if (record.value(QStringLiteral("createdBy")).toString() == caller.userId)
             return true;
-        const QJsonObject firm = store.firm(caller.firmId).value_or(QJsonObject());
+        const QJsonObject firm = Firms(store).firm(caller.firmId).value_or(QJsonObject());
         if (firm.value(QStringLiteral("logoFileId")).toString() == id
             || firm.value(QStringLiteral("signatureFileId")).toString() == id)
             return true;
@@ -104,36 +104,11 @@ QStringList salesmanUnreadKinds()
     return kinds;
 }
 
-QString salesmanUnreadKindsSql()
-{
-    QStringList kinds;
-    for (const QString &kind : salesmanUnreadKinds())
-        kinds.append(QLatin1Char('\'') + kind + QLatin1Char('\''));
-    return kinds.join(QStringLiteral(", "));
-}
-
 QHash<QString, double> unreadMovesByParty(Store &store, const QString &firmId, const QString &partyId)
 {
     // As the party's books move: a payment out by what it paid, a purchase down and a debit note up by what
     // was left unpaid with it; an order moves nothing.
-    QString sql =
-        QStringLiteral(
-            "SELECT party_id, TOTAL(CASE WHEN collection = 'payments' THEN IFNULL(amount_paid, 0) "
-            "ELSE (CASE kind WHEN 'debit_note' THEN 1 WHEN 'purchase' THEN -1 ELSE 0 END) * "
-            "(IFNULL(amount_total, 0) - IFNULL(amount_paid, 0)) END) FROM records WHERE firm_id = ? "
-            "AND (collection = 'invoices' OR collection = 'payments') AND kind IN (%1) AND party_id IS "
-            "NOT NULL")
-            .arg(salesmanUnreadKindsSql());
-    QVariantList values {firmId};
-    if (!partyId.isEmpty()) {
-        sql += QStringLiteral(" AND party_id = ?");
-        values.append(partyId);
-    }
-    QHash<QString, double> moved;
-    QSqlQuery rows = store.exec(sql + QStringLiteral(" GROUP BY party_id"), values);
-    while (rows.next())
-        moved.insert(rows.value(0).toString(), rows.value(1).toDouble());
-    return moved;
+    return BooksTables(store).partyMovesOfKinds(firmId, salesmanUnreadKinds(), partyId);
 }
 
 QJsonObject partyAsSalesmanSees(QJsonObject party, const QHash<QString, double> &unreadMoves)

@@ -1,40 +1,43 @@
 #include "http/api_server.h"
 
+#include "http/http_responder.h"
+#include "http/http_server.h"
+#include "http/long_work.h"
+#include "http/password_work.h"
+#include "store/passwords.h"
+#include "http/request_thread.h"
+#include "http/route_table.h"
+#include "http/token_signer.h"
 #include "routes/account_routes.h"
 #include "routes/backup_routes.h"
 #include "routes/body_checks.h"
 #include "routes/books_answers.h"
 #include "routes/cash_bank_routes.h"
-#include "routes/collection_defs.h"
 #include "routes/collections.h"
 #include "routes/dashboard_routes.h"
 #include "routes/expense_routes.h"
 #include "routes/godown_routes.h"
-#include "http/http_responder.h"
-#include "http/http_server.h"
 #include "routes/import_progress.h"
 #include "routes/import_routes.h"
 #include "routes/integration_routes.h"
 #include "routes/item_lot_routes.h"
 #include "routes/journal_routes.h"
 #include "routes/location_routes.h"
-#include "http/long_work.h"
 #include "routes/party_routes.h"
 #include "http/password_work.h"
 #include "store/passwords.h"
 #include "routes/payment_routes.h"
 #include "routes/platform_routes.h"
 #include "routes/report_routes.h"
-#include "http/request_thread.h"
-#include "http/route_table.h"
 #include "routes/search_routes.h"
 #include "http/sent_backup.h"
 #include "routes/stock_routes.h"
-#include "store/store.h"
 #include "routes/tally_routes.h"
 #include "routes/tax_routes.h"
-#include "http/token_signer.h"
 #include "routes/utilities_routes.h"
+#include "store/collection_defs.h"
+#include "store/logins.h"
+#include "store/store.h"
 #include "store/wal_checkpointer.h"
 
 #include <QCryptographicHash>
@@ -47,7 +50,6 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
@@ -679,7 +681,7 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
     // large.
     const auto giveBack = qScopeGuard([this] {
         try {
-            m_store.exec(QStringLiteral("PRAGMA shrink_memory"));
+            m_store.shrinkMemory();
         } catch (const std::exception &) {
             // Kept until the connection's cache is wanted again.
         }
@@ -782,7 +784,7 @@ std::optional<Reply> ApiServer::signedInWithoutWriting(const Request &request, c
     bool readOnly = false;
     try {
         m_store.beginRead();
-        m_store.exec(QStringLiteral("PRAGMA query_only=ON"));
+        m_store.setQueryOnly(true);
         readOnly = true;
         if (m_limits.signInReadBegun)
             m_limits.signInReadBegun();
@@ -794,7 +796,7 @@ std::optional<Reply> ApiServer::signedInWithoutWriting(const Request &request, c
     }
     if (readOnly) {
         try {
-            m_store.exec(QStringLiteral("PRAGMA query_only=OFF"));
+            m_store.setQueryOnly(false);
         } catch (const std::exception &error) {
             // Tried again by the next sign-in; this connection writes nothing else meanwhile.
             qWarning().noquote() << "A sign-in's read did not end:" << QString::fromLocal8Bit(error.what());
@@ -902,7 +904,7 @@ Reply ApiServer::read(const Request &request, const QString &authorization)
     try {
         m_store.beginRead();
         const auto endRead = qScopeGuard([this] { m_store.rollback(); });
-        m_store.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
+        m_store.takeSnapshot();
         if (m_limits.readBegun)
             m_limits.readBegun();
         return dispatch(request, authorization);
@@ -1064,13 +1066,13 @@ Caller ApiServer::authenticate(const QString &authorization)
         throwUnauthorized();
     // The login, its tokens and its role, read in one look-up: a password change, a reset, a role change or
     // a removal counts at once.
-    const auto state = m_store.signInState(claims->userId, claims->firmId);
+    const auto state = Logins(m_store).signInState(claims->userId, claims->firmId);
     if (!state || state->user.disabled)
         throwUnauthorized();
     const UserRow &user = state->user;
     // A password change, a reset, a role change or a removal moved the login's tokens on; only the current
     // generation counts, and the one token a password change was made with.
-    const Store::TokenState &tokens = state->tokens;
+    const Logins::TokenState &tokens = state->tokens;
     if (claims->generation != tokens.generation
         && (tokens.keptToken.isEmpty() || claims->tokenId != tokens.keptToken))
         throwUnauthorized();

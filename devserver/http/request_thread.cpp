@@ -21,9 +21,7 @@ namespace {
 // so that it does not read them back again and again.
 void setUpForWrites(Store &store, const ServiceLimits &limits)
 {
-    store.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-    store.exec(QStringLiteral("PRAGMA journal_size_limit=") + QString::number(limits.walBytes));
-    store.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    store.setUpForWrites(limits.walBytes);
 }
 
 // Sets a connection up for long work (an import, a restore), whose parts write many small statements: what
@@ -32,7 +30,7 @@ void setUpForWrites(Store &store, const ServiceLimits &limits)
 void setUpForLongWork(Store &store, const ServiceLimits &limits)
 {
     setUpForWrites(store, limits);
-    store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    store.keepUndoInMemory();
 }
 
 } // namespace
@@ -60,7 +58,7 @@ HttpResponse toResponse(const Reply &reply)
 void setUpForRequestWrites(Store &store, const ServiceLimits &limits)
 {
     setUpForWrites(store, limits);
-    store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    store.keepUndoInMemory();
 }
 
 RequestThread::RequestThread(QString databasePath, ServiceLimits limits, Kind kind,
@@ -133,11 +131,11 @@ void RequestThread::run()
         } else {
             // Room for the pages of a long list (a large party's transactions, a year's documents), so that
             // reading it again before anything is written reads none of them from the file.
-            store.exec(QStringLiteral("PRAGMA cache_size=-16384"));
+            store.setUpForReads();
             store.warmUp();
             // A reader answers reads only: a route that would write on one fails at once rather than writing
             // beside the turn to write.
-            store.exec(QStringLiteral("PRAGMA query_only=ON"));
+            store.setQueryOnly(true);
         }
         ServiceLimits limits = m_limits;
         limits.readerThreads = -1;

@@ -1,6 +1,6 @@
 #include "http/route_table.h"
 
-#include "routes/collection_defs.h"
+#include "store/collection_defs.h"
 
 #include <QSet>
 

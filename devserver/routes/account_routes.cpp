@@ -1,13 +1,19 @@
 #include "routes/account_routes.h"
 
-#include "routes/backup_restore.h"
-#include "routes/body_checks.h"
 #include "http/http_types.h"
 #include "http/password_work.h"
+#include "routes/backup_restore.h"
+#include "routes/body_checks.h"
+#include "routes/tally_routes.h"
 #include "store/passwords.h"
 #include "store/store.h"
-#include "routes/tally_routes.h"
 #include "http/token_signer.h"
+#include "routes/backup_routes.h"
+#include "routes/body_checks.h"
+#include "routes/tally_routes.h"
+#include "store/firms.h"
+#include "store/logins.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QJsonDocument>
@@ -97,7 +103,7 @@ QJsonObject createFirm(Store &store, const QString &name, const QString &stateCo
         {QStringLiteral("booksStartDate"), financialYearStart(QDate::currentDate()).toString(Qt::ISODate)},
         {QStringLiteral("settings"), QJsonObject {}},
     };
-    store.saveFirm(firm);
+    Firms(store).saveFirm(firm);
     return firm;
 }
 
@@ -111,16 +117,16 @@ NewBusiness createBusiness(Store &store, const Request &request, const NewBusine
     const QString password = checkedPassword(body, keys.password);
     // Hashed before the e-mail is looked up, so a taken e-mail is answered in the time of a new one.
     const QString digest = passwordDigest(request, password);
-    if (store.userByEmail(email))
+    if (Logins(store).userByEmail(email))
         throw HttpError(409, keys.emailTaken, QStringLiteral("email_taken"));
 
-    const UserRow owner = store.createUser(email, ownerName, digest, false);
+    const UserRow owner = Logins(store).createUser(email, ownerName, digest, false);
     NewBusiness business;
     business.firm = createFirm(store, firmName, stateCode);
     business.firmId = business.firm.value(QStringLiteral("id")).toString();
     business.firmName = firmName;
     business.owner = owner;
-    store.setRole(business.firmId, owner.id, QStringLiteral("owner"));
+    Firms(store).setRole(business.firmId, owner.id, QStringLiteral("owner"));
     return business;
 }
 
@@ -131,7 +137,7 @@ QJsonObject userJson(Store &store, const UserRow &user, const QString &firmId, c
                       {QStringLiteral("fullName"), user.fullName},
                       {QStringLiteral("master"), user.master}};
     bool fromTally = false;
-    if (const auto firm = firmId.isEmpty() ? std::nullopt : store.firm(firmId)) {
+    if (const auto firm = firmId.isEmpty() ? std::nullopt : Firms(store).firm(firmId)) {
         json.insert(QStringLiteral("firm"),
                     QJsonObject {{QStringLiteral("id"), firmId},
                                  {QStringLiteral("name"), firm->value(QStringLiteral("name"))}});
@@ -182,7 +188,7 @@ std::optional<PasswordWork> AccountRoutes::plannedSignIn(const Request &request)
     PasswordWork work;
     work.check = true;
     work.checkPassword = password.toString();
-    if (const auto user = m_store.userByEmail(email.toString().trimmed()))
+    if (const auto user = Logins(m_store).userByEmail(email.toString().trimmed()))
         work.checkDigest = user->password;
     return work;
 }
@@ -192,7 +198,7 @@ std::optional<PasswordWork> AccountRoutes::plannedPasswordChange(const Request &
     const QJsonObject body = request.body.toObject();
     const QJsonValue current = body.value(QStringLiteral("currentPassword"));
     const QJsonValue next = body.value(QStringLiteral("newPassword"));
-    const auto user = m_store.userById(caller.userId);
+    const auto user = Logins(m_store).userById(caller.userId);
     if (!user || !current.isString() || current.toString().isEmpty())
         return std::nullopt;
     requireNotThrottled(user->email, request);
@@ -231,7 +237,7 @@ std::optional<Reply> AccountRoutes::route(const Request &request, const Caller &
 
     if (s[0] == QLatin1String("auth") && s.size() == 2) {
         if (s[1] == QLatin1String("me") && is("GET")) {
-            const auto user = m_store.userById(caller.userId);
+            const auto user = Logins(m_store).userById(caller.userId);
             return Reply {200, userJson(m_store, *user, caller.firmId, caller.role)};
         }
         if (s[1] == QLatin1String("switch-firm") && is("POST"))
@@ -250,7 +256,7 @@ std::optional<Reply> AccountRoutes::route(const Request &request, const Caller &
     if (s[0] == QLatin1String("firm") && s.size() == 1) {
         requireFirm(caller);
         if (is("GET"))
-            return Reply {200, *m_store.firm(caller.firmId)};
+            return Reply {200, *Firms(m_store).firm(caller.firmId)};
         if (is("PATCH"))
             return updateFirm(request, caller);
         return std::nullopt;
@@ -274,15 +280,16 @@ Reply AccountRoutes::sessionAnswer(const UserRow &user, const QString &firmId)
 {
     QString role;
     if (!firmId.isEmpty()) {
-        role = m_store.role(firmId, user.id).value_or(QString());
+        role = Firms(m_store).role(firmId, user.id).value_or(QString());
         // Written only when it changes: a sign-in back into the same company writes nothing.
         if (user.lastFirmId != firmId)
-            m_store.setLastFirm(user.id, firmId);
+            Logins(m_store).setLastFirm(user.id, firmId);
     }
-    return Reply {200,
-                  QJsonObject {{QStringLiteral("accessToken"),
-                                m_signer.issue(user.id, firmId, m_store.tokenState(user.id).generation)},
-                               {QStringLiteral("user"), userJson(m_store, user, firmId, role)}}};
+    return Reply {
+        200,
+        QJsonObject {{QStringLiteral("accessToken"),
+                      m_signer.issue(user.id, firmId, Logins(m_store).tokenState(user.id).generation)},
+                     {QStringLiteral("user"), userJson(m_store, user, firmId, role)}}};
 }
 
 Reply AccountRoutes::login(const Request &request, bool master)
@@ -293,7 +300,7 @@ Reply AccountRoutes::login(const Request &request, bool master)
         requiredText(body, QStringLiteral("password"), QStringLiteral("Password"), false);
 
     requireNotThrottled(email, request);
-    const auto user = m_store.userByEmail(email);
+    const auto user = Logins(m_store).userByEmail(email);
     // An unknown e-mail is checked against the decoy digest: it costs as much time as a wrong password, so
     // the answer does not tell them apart.
     const bool passwordOk = passwordMatches(request, password, user ? user->password : QString());
@@ -310,7 +317,7 @@ Reply AccountRoutes::login(const Request &request, bool master)
         m_store.audit(user->email, QStringLiteral("master.login"), {}, {}, {});
         return sessionAnswer(*user, {});
     }
-    const QList<MemberRow> firms = m_store.firmsOf(user->id);
+    const QList<MemberRow> firms = Firms(m_store).firmsOf(user->id);
     if (firms.isEmpty())
         throw HttpError(403, QStringLiteral("This login has no company on the service."),
                         QStringLiteral("no_company"));
@@ -346,10 +353,10 @@ Reply AccountRoutes::switchFirm(const Request &request, const Caller &caller)
         throwForbidden();
     const QString firmId =
         requiredText(request.bodyObject(), QStringLiteral("firmId"), QStringLiteral("Company"));
-    if (!m_store.role(firmId, caller.userId))
+    if (!Firms(m_store).role(firmId, caller.userId))
         throw HttpError(403, QStringLiteral("You do not have access to that company."),
                         QStringLiteral("forbidden"));
-    return sessionAnswer(*m_store.userById(caller.userId), firmId);
+    return sessionAnswer(*Logins(m_store).userById(caller.userId), firmId);
 }
 
 Reply AccountRoutes::changePassword(const Request &request, const Caller &caller)
@@ -358,17 +365,17 @@ Reply AccountRoutes::changePassword(const Request &request, const Caller &caller
     const QString current =
         requiredText(body, QStringLiteral("currentPassword"), QStringLiteral("Current password"), false);
     const QString next = checkedPassword(body, QStringLiteral("newPassword"));
-    const auto user = m_store.userById(caller.userId);
+    const auto user = Logins(m_store).userById(caller.userId);
     requireNotThrottled(user->email, request);
     if (!passwordMatches(request, current, user->password)) {
         m_throttle->failed(user->email, request.clientAddress);
         throw HttpError(400, QStringLiteral("The current password is not correct."),
                         QStringLiteral("wrong_password"));
     }
-    m_store.setPassword(user->id, passwordDigest(request, next));
+    Logins(m_store).setPassword(user->id, passwordDigest(request, next));
     // Every other session of this login ends; the one that made the change goes on, as its client keeps
     // using the token it has.
-    m_store.endTokens(user->id, caller.tokenId);
+    Logins(m_store).endTokens(user->id, caller.tokenId);
     if (user->master)
         m_store.audit(user->email, QStringLiteral("master.password_changed"), {}, {}, user->email);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
@@ -377,8 +384,8 @@ Reply AccountRoutes::changePassword(const Request &request, const Caller &caller
 Reply AccountRoutes::companies(const Caller &caller)
 {
     QJsonArray list;
-    for (const MemberRow &membership : m_store.firmsOf(caller.userId)) {
-        const auto firm = m_store.firm(membership.firmId);
+    for (const MemberRow &membership : Firms(m_store).firmsOf(caller.userId)) {
+        const auto firm = Firms(m_store).firm(membership.firmId);
         if (!firm)
             continue;
         list.append(QJsonObject {{QStringLiteral("id"), membership.firmId},
@@ -399,7 +406,7 @@ Reply AccountRoutes::createCompany(const Request &request, const Caller &caller)
     const QString stateCode = checkedStateCode(body);
     const QJsonObject firm = createFirm(m_store, name, stateCode);
     const QString firmId = firm.value(QStringLiteral("id")).toString();
-    m_store.setRole(firmId, caller.userId, QStringLiteral("owner"));
+    Firms(m_store).setRole(firmId, caller.userId, QStringLiteral("owner"));
     return Reply {201,
                   QJsonObject {{QStringLiteral("id"), firmId},
                                {QStringLiteral("name"), name},
@@ -409,12 +416,12 @@ Reply AccountRoutes::createCompany(const Request &request, const Caller &caller)
 
 Steps AccountRoutes::deleteCompanySteps(const Request &request, const Caller &caller, const QString &firmId)
 {
-    const auto role = m_store.role(firmId, caller.userId);
+    const auto role = Firms(m_store).role(firmId, caller.userId);
     if (!role)
         throwNotFound();
     if (*role != QLatin1String("owner"))
         throwForbidden();
-    const auto firm = m_store.firm(firmId);
+    const auto firm = Firms(m_store).firm(firmId);
     if (!firm)
         throwNotFound();
     const QString typed = request.bodyObject().value(QStringLiteral("name")).toString().trimmed();
@@ -432,7 +439,7 @@ Steps AccountRoutes::deleteCompanySteps(const Request &request, const Caller &ca
     TallyRoutes::forgetFirm(m_store, firmId);
     for (const QString &gone : *left) {
         m_store.setMeta(BackupRestore::restoringKey(gone), gone.toUtf8());
-        m_store.leaveFirm(gone);
+        Firms(m_store).leaveFirm(gone);
     }
     Steps steps;
     steps.next = [this, left]() -> std::optional<Reply> {
@@ -440,7 +447,7 @@ Steps AccountRoutes::deleteCompanySteps(const Request &request, const Caller &ca
         const QString &gone = left->constFirst();
         if (m_store.deleteFirmRecords(gone, kRecordsPerShare))
             return std::nullopt;
-        m_store.deleteFirm(gone);
+        Firms(m_store).deleteFirm(gone);
         m_store.removeMeta(BackupRestore::restoringKey(gone));
         left->removeFirst();
         if (!left->isEmpty())
@@ -455,7 +462,7 @@ Reply AccountRoutes::updateFirm(const Request &request, const Caller &caller)
     if (caller.isSalesman())
         throwForbidden();
     const QJsonObject body = request.bodyObject();
-    QJsonObject firm = *m_store.firm(caller.firmId);
+    QJsonObject firm = *Firms(m_store).firm(caller.firmId);
     for (const QString &key : kProfileFields) {
         if (!body.contains(key))
             continue;
@@ -498,13 +505,13 @@ Reply AccountRoutes::updateFirm(const Request &request, const Caller &caller)
                             QStringLiteral("too_large"));
         firm.insert(QStringLiteral("settings"), merged);
     }
-    m_store.saveFirm(firm);
+    Firms(m_store).saveFirm(firm);
     return Reply {200, firm};
 }
 
 QJsonObject AccountRoutes::memberJson(const QString &userId, const QString &role)
 {
-    const auto user = m_store.userById(userId);
+    const auto user = Logins(m_store).userById(userId);
     return QJsonObject {{QStringLiteral("id"), userId},
                         {QStringLiteral("fullName"), user ? user->fullName : QString()},
                         {QStringLiteral("email"), user ? user->email : QString()},
@@ -516,7 +523,7 @@ Reply AccountRoutes::members(const Caller &caller)
     if (caller.isSalesman())
         throwForbidden();
     QJsonArray list;
-    for (const MemberRow &member : m_store.membersOf(caller.firmId))
+    for (const MemberRow &member : Firms(m_store).membersOf(caller.firmId))
         list.append(memberJson(member.userId, member.role));
     return Reply {200, list};
 }
@@ -534,25 +541,25 @@ Reply AccountRoutes::addMember(const Request &request, const Caller &caller)
     // The password is hashed whether or not the e-mail has a login, so the time of the answer tells
     // nothing; it is used only for a new login, an existing login keeps its own.
     const QString digest = passwordDigest(request, checkedPassword(body, QStringLiteral("password")));
-    auto user = m_store.userByEmail(email);
+    auto user = Logins(m_store).userByEmail(email);
     if (user) {
-        if (m_store.role(caller.firmId, user->id))
+        if (Firms(m_store).role(caller.firmId, user->id))
             throw HttpError(409, QStringLiteral("That login already has access to this company."),
                             QStringLiteral("already_member"));
         // An existing login joins only when it already works in a company with the caller; anyone else's
         // e-mail is refused without saying whose it is.
         bool known = false;
-        for (const MemberRow &membership : m_store.firmsOf(user->id))
-            known = known || m_store.role(membership.firmId, caller.userId).has_value();
+        for (const MemberRow &membership : Firms(m_store).firmsOf(user->id))
+            known = known || Firms(m_store).role(membership.firmId, caller.userId).has_value();
         if (user->master || !known)
             throw HttpError(409,
                             QStringLiteral("That e-mail already has a login with another business. Use "
                                            "another e-mail address."),
                             QStringLiteral("email_taken"));
     } else {
-        user = m_store.createUser(email, fullName, digest, false);
+        user = Logins(m_store).createUser(email, fullName, digest, false);
     }
-    m_store.setRole(caller.firmId, user->id, role);
+    Firms(m_store).setRole(caller.firmId, user->id, role);
     return Reply {201, memberJson(user->id, role)};
 }
 
@@ -560,7 +567,7 @@ Reply AccountRoutes::setMemberRole(const Request &request, const Caller &caller,
 {
     requireAdmin(caller);
     const QString role = requiredText(request.bodyObject(), QStringLiteral("role"), QStringLiteral("Role"));
-    const auto current = m_store.role(caller.firmId, userId);
+    const auto current = Firms(m_store).role(caller.firmId, userId);
     if (!current)
         throwNotFound();
     if (*current == QLatin1String("owner") || userId == caller.userId)
@@ -569,13 +576,13 @@ Reply AccountRoutes::setMemberRole(const Request &request, const Caller &caller,
     if (!kAssignableRoles.contains(role))
         throwBadRequest(QStringLiteral("Choose a role: admin, accountant or salesman."));
     if (role != *current) {
-        m_store.setRole(caller.firmId, userId, role);
+        Firms(m_store).setRole(caller.firmId, userId, role);
         // The mirror firms of the company's Tally links are his through the company, with its role.
         for (const QString &mirror : TallyRoutes::mirrorFirmsOf(m_store, caller.firmId)) {
-            if (m_store.role(mirror, userId))
-                m_store.setRole(mirror, userId, role);
+            if (Firms(m_store).role(mirror, userId))
+                Firms(m_store).setRole(mirror, userId, role);
         }
-        m_store.endTokens(userId);
+        Logins(m_store).endTokens(userId);
     }
     return Reply {200, memberJson(userId, role)};
 }
@@ -583,17 +590,17 @@ Reply AccountRoutes::setMemberRole(const Request &request, const Caller &caller,
 Reply AccountRoutes::removeMember(const Caller &caller, const QString &userId)
 {
     requireAdmin(caller);
-    const auto current = m_store.role(caller.firmId, userId);
+    const auto current = Firms(m_store).role(caller.firmId, userId);
     if (!current)
         throwNotFound();
     if (*current == QLatin1String("owner") || userId == caller.userId)
         throw HttpError(403, QStringLiteral("The owner and you yourself cannot be removed."),
                         QStringLiteral("forbidden"));
-    m_store.removeMember(caller.firmId, userId);
+    Firms(m_store).removeMember(caller.firmId, userId);
     // The mirror firms of the company's Tally links were his through the company only.
     for (const QString &mirror : TallyRoutes::mirrorFirmsOf(m_store, caller.firmId))
-        m_store.removeMember(mirror, userId);
-    m_store.endTokens(userId);
+        Firms(m_store).removeMember(mirror, userId);
+    Logins(m_store).endTokens(userId);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }
 

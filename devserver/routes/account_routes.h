@@ -4,6 +4,7 @@
 #include "http/long_work.h"
 #include "http/service_limits.h"
 #include "http/sign_in_throttle.h"
+#include "store/logins.h"
 #include "store/store.h"
 
 #include <functional>

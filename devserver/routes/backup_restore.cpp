@@ -6,11 +6,12 @@
 #include "http/sent_backup.h"
 #include "routes/body_checks.h"
 #include "routes/books_answers.h"
-#include "routes/collection_defs.h"
+#include "store/collection_defs.h"
 #include "routes/collections.h"
 #include "routes/expense_routes.h"
 #include "routes/journal_routes.h"
 #include "routes/payment_routes.h"
+#include "store/firms.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -211,7 +212,7 @@ Steps BackupRestore::steps(const Request &request, const Caller &caller)
         constexpr int kRecordsPerShare = 2000;
         if (m_store.deleteFirmRecords(work->firmId, kRecordsPerShare))
             return false;
-        m_store.deleteFirm(work->firmId);
+        Firms(m_store).deleteFirm(work->firmId);
         m_store.removeMeta(restoringKey(work->firmId));
         return true;
     };
@@ -320,7 +321,7 @@ std::optional<Reply> BackupRestore::restoreShare(Restore &w)
 
 Reply BackupRestore::finishRestore(Restore &w)
 {
-    w.name = m_store.unusedFirmName(
+    w.name = Firms(m_store).unusedFirmName(
         w.name, QStringLiteral("restored ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     w.firm.insert(QStringLiteral("name"), w.name);
     // The company's own links (its logo and signature) move no figures: one naming a file the backup lacks
@@ -336,8 +337,8 @@ Reply BackupRestore::finishRestore(Restore &w)
                                           {QStringLiteral("named"), named}});
         }
     }
-    m_store.saveFirm(w.firm);
-    m_store.setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
+    Firms(m_store).saveFirm(w.firm);
+    Firms(m_store).setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
     m_store.removeMeta(restoringKey(w.firmId));
     return Reply {201,
                   QJsonObject {{QStringLiteral("id"), w.firmId},
@@ -493,7 +494,7 @@ std::vector<CutWork> BackupRestore::cutRestores(Store &store)
                                if (!firmId.isEmpty() && on.deleteFirmRecords(firmId, kRecordsPerShare))
                                    return false;
                                if (!firmId.isEmpty())
-                                   on.deleteFirm(firmId);
+                                   Firms(on).deleteFirm(firmId);
                                on.removeMeta(key);
                                return true;
                            };

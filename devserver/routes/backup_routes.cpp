@@ -1,5 +1,16 @@
 #include "routes/backup_routes.h"
 
+#include "books/document_rules.h"
+#include "books/record_links.h"
+#include "books/stock_figures.h"
+#include "routes/body_checks.h"
+#include "routes/collections.h"
+#include "routes/expense_routes.h"
+#include "routes/journal_routes.h"
+#include "routes/payment_routes.h"
+#include "http/sent_backup.h"
+#include "store/collection_defs.h"
+#include "store/firms.h"
 #include "store/own_files.h"
 #include "store/store.h"
 
@@ -252,7 +263,7 @@ void BackupRoutes::keepBackup(const QString &firmId, const QString &kind,
         m_store.whenCommitted({}, [file = keptFile(id)] { QFile::remove(file); });
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QString base = m_store.firm(firmId)->value(QStringLiteral("name")).toString();
+    QString base = Firms(m_store).firm(firmId)->value(QStringLiteral("name")).toString();
     base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
     base.remove(QRegularExpression(QStringLiteral("^-+|-+$")));
     if (base.isEmpty())
@@ -288,7 +299,7 @@ QList<QJsonObject> BackupRoutes::automaticBackups(const QString &firmId)
 
 std::optional<BackupRoutes::Schedule> BackupRoutes::scheduleOf(const QString &firmId)
 {
-    const std::optional<QJsonObject> firm = m_store.firm(firmId);
+    const std::optional<QJsonObject> firm = Firms(m_store).firm(firmId);
     if (!firm)
         return std::nullopt;
     const QJsonObject settings = firm->value(QStringLiteral("settings")).toObject();
@@ -410,7 +421,7 @@ Reply BackupRoutes::backup(const Caller &caller)
 
 QByteArray BackupRoutes::contentOf(const QString &firmId)
 {
-    const std::optional<QJsonObject> firm = m_store.firm(firmId);
+    const std::optional<QJsonObject> firm = Firms(m_store).firm(firmId);
     if (!firm)
         throwNotFound();
     const QJsonObject head {

@@ -1,6 +1,7 @@
 #include "routes/body_checks.h"
 
 #include "http/http_types.h"
+#include "store/collection_defs.h"
 
 #include <QDate>
 #include <QJsonArray>

@@ -1,11 +1,13 @@
 #include "routes/cash_bank_routes.h"
 
-#include "routes/body_checks.h"
 #include "books/books_lock.h"
-#include "routes/collection_defs.h"
-#include "http/http_types.h"
-#include "routes/journal_routes.h"
 #include "books/money_audit.h"
+#include "http/http_types.h"
+#include "routes/access.h"
+#include "routes/body_checks.h"
+#include "routes/journal_routes.h"
+#include "store/books_tables.h"
+#include "store/collection_defs.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -13,7 +15,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>

@@ -2,17 +2,21 @@
 
 #include "routes/cash_bank_routes.h"
 
-#include "routes/body_checks.h"
 #include "books/books_lock.h"
-#include "routes/collection_defs.h"
 #include "books/document_rules.h"
 #include "books/money_audit.h"
-#include "store/record_keys.h"
 #include "books/record_links.h"
 #include "books/salesman_rule.h"
 #include "books/stock_figures.h"
-#include "store/store.h"
+#include "routes/access.h"
+#include "routes/body_checks.h"
 #include "routes/tally_outbox_feed.h"
+#include "store/books_tables.h"
+#include "store/collection_defs.h"
+#include "store/firms.h"
+#include "store/logins.h"
+#include "store/record_keys.h"
+#include "store/store.h"
 
 #include "data/models/money.h"
 
@@ -20,7 +24,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -248,7 +251,7 @@ QString Collections::seriesPrefix(const QString &firmId, const CollectionDef &de
     QString prefix;
     if (def.numbered == QLatin1String("invoices") || def.numbered == QLatin1String("payments")) {
         const QJsonObject settings =
-            m_store.firm(firmId).value_or(QJsonObject()).value(QStringLiteral("settings")).toObject();
+            Firms(m_store).firm(firmId).value_or(QJsonObject()).value(QStringLiteral("settings")).toObject();
         const QString key =
             def.numbered == QLatin1String("payments") ? QStringLiteral("payment_") + type : type;
         prefix = settings.value(QStringLiteral("prefixes")).toObject().value(key).toString();
@@ -440,7 +443,8 @@ void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonOb
         if (assigned.isEmpty()) {
             record.remove(QStringLiteral("assignedUserName"));
         } else {
-            const auto user = m_store.role(firmId, assigned) ? m_store.userById(assigned) : std::nullopt;
+            const auto user =
+                Firms(m_store).role(firmId, assigned) ? Logins(m_store).userById(assigned) : std::nullopt;
             if (!user)
                 throwBadRequest(QStringLiteral("assignedUserId is not a login of this company."));
             record.insert(QStringLiteral("assignedUserName"), user->fullName);

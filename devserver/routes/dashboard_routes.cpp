@@ -4,12 +4,12 @@
 #include "routes/body_checks.h"
 #include "routes/cash_bank_routes.h"
 #include "routes/collections.h"
+#include "store/books_tables.h"
 #include "store/store.h"
 
 #include <QDate>
 #include <QJsonArray>
 #include <QMap>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -42,82 +42,41 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
             ++payableParties;
         }
     };
-    QString documentScope;
-    QVariantList documentValues;
+    QString seenBy; // the login whose documents alone are summed; empty: all of them
     if (caller.isSalesman()) {
         // A salesman: what he sees, by the rule his lists follow. The parties he sees as his parties list
         // shows them (all but their purchase side); what he sees of no party, or (kept to his own data) of
         // a party not his, as the documents and payments-in it is moved by.
         const bool ownOnly = keepsToOwnData(m_store, caller);
-        QVariantList partyValues {caller.firmId};
-        QString partyScope;
+        QString partyScope; // the login the parties read are assigned to; empty: all of them
         if (ownOnly) {
-            documentScope = QStringLiteral(" AND ") + seenByCondition(QStringLiteral("records"));
-            documentValues = {caller.userId, caller.firmId, caller.userId};
-            partyScope = QStringLiteral(" AND assigned_to = ?");
-            partyValues.append(caller.userId);
+            seenBy = caller.userId;
+            partyScope = caller.userId;
         }
         const QHash<QString, double> unread = unreadMovesByParty(m_store, caller.firmId);
-        QSqlQuery parties = m_store.exec(
-            QStringLiteral("SELECT id, json_extract(body, '$.balance') FROM records WHERE firm_id = ? AND "
-                           "collection = 'parties'")
-                + partyScope,
-            partyValues);
-        while (parties.next()) {
-            const QString id = parties.value(0).toString();
-            owed[id] = parties.value(1).toDouble() - unread.value(id);
-        }
-        QString others = QStringLiteral(" AND party_id IS NULL");
-        QVariantList otherValues {caller.firmId};
-        if (ownOnly) {
-            others = QStringLiteral(" AND created_by = ? AND (party_id IS NULL OR party_id NOT IN (SELECT "
-                                    "assigned.id FROM records AS assigned WHERE assigned.firm_id = ? AND "
-                                    "assigned.collection = 'parties' AND assigned.assigned_to = ?))");
-            otherValues += QVariantList {caller.userId, caller.firmId, caller.userId};
-        }
-        QSqlQuery entered = m_store.exec(
-            QStringLiteral(
-                "SELECT party_id, CASE WHEN collection = 'payments' THEN -IFNULL(amount_paid, 0) "
-                "ELSE (CASE kind WHEN 'sale' THEN 1 ELSE -1 END) * (IFNULL(amount_total, 0) - "
-                "IFNULL(amount_paid, 0)) END FROM records WHERE firm_id = ? AND ((collection = "
-                "'invoices' AND (kind = 'sale' OR kind = 'credit_note')) OR (collection = 'payments' "
-                "AND kind = 'in'))")
-                + others,
-            otherValues);
-        while (entered.next()) {
-            if (entered.value(0).isNull())
-                alone(entered.value(1).toDouble());
+        for (const auto &[id, balance] : BooksTables(m_store).partyBalances(caller.firmId, partyScope))
+            owed[id] = balance - unread.value(id);
+        for (const BooksTables::PartyMove &move :
+             BooksTables(m_store).salesMovesApart(caller.firmId, ownOnly ? caller.userId : QString())) {
+            if (!move.partyId)
+                alone(move.amount);
             else
-                owed[entered.value(0).toString()] += entered.value(1).toDouble();
+                owed[*move.partyId] += move.amount;
         }
     } else {
         // Everything below is summed by the database from the indexed figures; no body but a party's is read.
-        QSqlQuery openings = m_store.exec(
-            QStringLiteral(
-                "SELECT id, json_extract(body, '$.openingBalance') FROM records WHERE firm_id = ? "
-                "AND collection = 'parties' AND json_type(body, '$.openingBalance') IN ('integer', "
-                "'real')"),
-            {caller.firmId});
-        while (openings.next())
-            owed[openings.value(0).toString()] += openings.value(1).toDouble();
+        BooksTables books(m_store);
+        for (const auto &[id, amount] : books.partyOpenings(caller.firmId))
+            owed[id] += amount;
         // What the open documents leave owed, from the running totals the database keeps of them: by party,
         // and each document without a party on its own.
-        QSqlQuery byParty = m_store.exec(
-            QStringLiteral(
-                "SELECT party_id, TOTAL(owed) FROM totals_owed WHERE firm_id = ? GROUP BY party_id"),
-            {caller.firmId});
-        while (byParty.next())
-            owed[byParty.value(0).toString()] += byParty.value(1).toDouble();
-        QSqlQuery totals =
-            m_store.exec(QStringLiteral("SELECT TOTAL(receivable), TOTAL(receivers), "
-                                        "TOTAL(payable), TOTAL(payers) FROM totals_alone WHERE "
-                                        "firm_id = ?"),
-                         {caller.firmId});
-        totals.next();
-        receivable = totals.value(0).toDouble();
-        receivableParties = qRound(totals.value(1).toDouble());
-        payable = totals.value(2).toDouble();
-        payableParties = qRound(totals.value(3).toDouble());
+        for (const auto &[party, amount] : books.owedByParty(caller.firmId))
+            owed[party] += amount;
+        const BooksTables::OwedApart totals = books.owedApart(caller.firmId);
+        receivable = totals.receivable;
+        receivableParties = qRound(totals.receivers);
+        payable = totals.payable;
+        payableParties = qRound(totals.payers);
         // What a payment left unset against documents (an advance, a sum on account) settles what its party
         // owes all the same, in rupees.
         for (const QJsonObject &payment :
@@ -140,25 +99,13 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
 
     double salesTotal = 0;
     QJsonArray days;
-    QSqlQuery daily = m_store.exec(
-        QStringLiteral("SELECT doc_date, TOTAL(amount_total) FROM records WHERE firm_id = ? AND collection = "
-                       "'invoices' AND kind = 'sale' AND doc_date >= ? AND doc_date <= ?")
-            + documentScope + QStringLiteral(" GROUP BY doc_date ORDER BY doc_date"),
-        QVariantList {caller.firmId, from, to} + documentValues);
-    while (daily.next()) {
-        const double amount = paise(daily.value(1).toDouble());
+    for (const auto &[date, total] : BooksTables(m_store).dailySales(caller.firmId, from, to, seenBy)) {
+        const double amount = paise(total);
         salesTotal += amount;
-        days.append(QJsonObject {{QStringLiteral("date"), daily.value(0).toString()},
-                                 {QStringLiteral("amount"), amount}});
+        days.append(QJsonObject {{QStringLiteral("date"), date}, {QStringLiteral("amount"), amount}});
     }
     const bool seesBank = !caller.isSalesman();
-    QSqlQuery low = m_store.exec(
-        QStringLiteral("SELECT COUNT(*) FROM records WHERE firm_id = ? AND collection = 'items' AND kind = "
-                       "'product' AND json_type(body, '$.minStock') IN ('integer', 'real') AND "
-                       "(CASE WHEN json_type(body, '$.stockQty') IN ('integer', 'real') THEN "
-                       "json_extract(body, '$.stockQty') ELSE 0 END) <= json_extract(body, '$.minStock')"),
-        {caller.firmId});
-    const int lowStock = low.next() ? low.value(0).toInt() : 0;
+    const int lowStock = BooksTables(m_store).lowStockItems(caller.firmId);
     QJsonObject answer {{QStringLiteral("receivable"), paise(receivable)},
                         {QStringLiteral("receivableParties"), receivableParties},
                         {QStringLiteral("payable"), paise(payable)},

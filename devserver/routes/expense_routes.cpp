@@ -1,12 +1,14 @@
 #include "routes/expense_routes.h"
 
-#include "routes/body_checks.h"
-#include "routes/cash_bank_routes.h"
-#include "routes/collection_defs.h"
-#include "routes/collections.h"
 #include "data/doc_math/expense_math.h"
 #include "data/models/money.h"
 #include "http/http_types.h"
+#include "routes/access.h"
+#include "routes/body_checks.h"
+#include "routes/cash_bank_routes.h"
+#include "routes/collections.h"
+#include "store/collection_defs.h"
+#include "store/firms.h"
 #include "store/store.h"
 
 #include <QHash>
@@ -105,7 +107,7 @@ QJsonObject ExpenseRoutes::checkedExpense(Store &store, const QJsonObject &sent,
         throwInvalid(s("Select an expense category."));
     const bool withTax = body.value(s("pricesIncludeTax")).toBool();
     const QString firmState =
-        (firm ? *firm : store.firm(firmId).value_or(QJsonObject())).value(s("stateCode")).toString();
+        (firm ? *firm : Firms(store).firm(firmId).value_or(QJsonObject())).value(s("stateCode")).toString();
     const GstSplit split = gstSplitOf(body.value(s("supplierState")).toString(), firmState);
     const QJsonValue linesValue = body.value(s("lines"));
     if (!linesValue.isArray() || linesValue.toArray().isEmpty())

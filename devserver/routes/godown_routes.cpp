@@ -1,9 +1,10 @@
 #include "routes/godown_routes.h"
 
-#include "routes/body_checks.h"
 #include "books/books_lock.h"
-#include "routes/collection_defs.h"
 #include "books/stock_figures.h"
+#include "routes/access.h"
+#include "routes/body_checks.h"
+#include "store/collection_defs.h"
 #include "store/store.h"
 
 #include <QDate>

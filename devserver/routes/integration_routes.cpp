@@ -3,8 +3,10 @@
 #include "books/salesman_rule.h"
 #include "routes/collections.h"
 #include "http/http_types.h"
+#include "routes/collections.h"
 #include "routes/payment_routes.h"
 #include "routes/portal_files.h"
+#include "store/firms.h"
 #include "store/store.h"
 
 #include <QCryptographicHash>
@@ -379,7 +381,7 @@ std::optional<Reply> IntegrationRoutes::messages(const Request &request, const C
     if (request.method != QLatin1String("POST") || seg.size() < 2)
         return std::nullopt;
     const QJsonObject body = request.bodyObject();
-    const QJsonObject firm = m_store.firm(caller.firmId).value_or(QJsonObject {});
+    const QJsonObject firm = Firms(m_store).firm(caller.firmId).value_or(QJsonObject {});
     const QString business = firm.value(s("name")).toString();
     const auto phoneOf = [&](const QString &partyId) {
         const QString typed = body.value(s("phone")).toString().trimmed();
@@ -482,7 +484,7 @@ PortalDocument IntegrationRoutes::portalDocument(const Caller &caller, const QJs
 {
     PortalDocument document;
     document.invoice = invoice;
-    document.firm = m_store.firm(caller.firmId).value_or(QJsonObject {});
+    document.firm = Firms(m_store).firm(caller.firmId).value_or(QJsonObject {});
     const QString partyId = invoice.value(s("partyId")).toString();
     if (!partyId.isEmpty())
         document.party = m_store.record(caller.firmId, s("parties"), partyId);
@@ -787,7 +789,8 @@ std::optional<Reply> IntegrationRoutes::google(const Request &request, const Cal
     QJsonObject state = googleState(caller);
     state.insert(s("id"), s("state"));
     const QJsonObject body = request.bodyObject();
-    const QString firmName = m_store.firm(caller.firmId).value_or(QJsonObject {}).value(s("name")).toString();
+    const QString firmName =
+        Firms(m_store).firm(caller.firmId).value_or(QJsonObject {}).value(s("name")).toString();
 
     if (what == QLatin1String("auth-url") && method == QLatin1String("GET")) {
         QUrl url(s("https://accounts.google.com/o/oauth2/v2/auth"));

@@ -1,8 +1,9 @@
 #include "routes/journal_routes.h"
 
-#include "routes/collection_defs.h"
-#include "routes/collections.h"
 #include "http/http_types.h"
+#include "routes/access.h"
+#include "routes/collections.h"
+#include "store/collection_defs.h"
 #include "store/store.h"
 
 #include <QHash>

@@ -2,9 +2,16 @@
 
 #include "books/salesman_rule.h"
 #include "routes/body_checks.h"
-#include "routes/collection_defs.h"
 #include "routes/collections.h"
+#include "store/collection_defs.h"
 #include "http/http_types.h"
+#include "routes/access.h"
+#include "routes/body_checks.h"
+#include "routes/collections.h"
+#include "store/books_tables.h"
+#include "store/collection_defs.h"
+#include "store/firms.h"
+#include "store/logins.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -13,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QtEndian>
 
 #include <algorithm>
@@ -86,14 +92,14 @@ QString userOf(Store &store, const Request &request, const Caller &caller)
     // A member sees their own day; owners and admins see everyone's in the firm.
     if (userId != caller.userId && !caller.isAdmin())
         throwForbidden();
-    if (!store.role(caller.firmId, userId))
+    if (!Firms(store).role(caller.firmId, userId))
         throwNotFound();
     return userId;
 }
 
 QJsonObject settingsOf(Store &store, const QString &firmId)
 {
-    const auto firm = store.firm(firmId);
+    const auto firm = Firms(store).firm(firmId);
     return firm ? firm->value(s("settings")).toObject() : QJsonObject();
 }
 
@@ -230,8 +236,8 @@ Reply LocationRoutes::latest(const Caller &caller)
             last.insert(user, p);
     }
     QJsonArray members;
-    for (const MemberRow &member : m_store.membersOf(caller.firmId)) {
-        const auto user = m_store.userById(member.userId);
+    for (const MemberRow &member : Firms(m_store).membersOf(caller.firmId)) {
+        const auto user = Logins(m_store).userById(member.userId);
         if (!user)
             continue;
         QJsonObject row {
@@ -337,49 +343,28 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     // (yyyy-MM-dd), so that no invoice's date is worked on.
     const QString todayText = today.toString(Qt::ISODate);
     const QString cutoff = today.addDays(-reminderDays).toString(Qt::ISODate);
-    const QString byDueDate = dueDates ? QStringLiteral("due_date <> ''") : QStringLiteral("0");
-    const QString overdue = QStringLiteral("(CASE WHEN ") + byDueDate
-        + QStringLiteral(" THEN due_date < ? ELSE doc_date < ? AND doc_date GLOB "
-                         "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' END)");
-    QString sql = QStringLiteral("SELECT party_id, TOTAL(open), TOTAL(CASE WHEN ") + overdue
-        + QStringLiteral(" THEN open END), TOTAL(CASE WHEN ") + overdue
-        + QStringLiteral(" THEN invoices END), MIN(CASE WHEN ") + overdue + QStringLiteral(" AND ") + byDueDate
-        + QStringLiteral(" THEN due_date END), MIN(CASE WHEN ") + overdue + QStringLiteral(" AND NOT (")
-        + byDueDate
-        + QStringLiteral(") THEN substr(doc_date, 1, 10) END) FROM totals_due WHERE firm_id = ? AND invoices > 0");
-    const QVariantList dates {todayText, cutoff};
-    QVariantList values = dates + dates + dates + dates + QVariantList {caller.firmId};
-    if (keepsToOwnData(m_store, caller)) {
-        sql += QStringLiteral(" AND ") + seenByCondition(QStringLiteral("totals_due"));
-        values += QVariantList {caller.userId, caller.firmId, caller.userId};
-    }
-    QSqlQuery open = m_store.exec(sql + QStringLiteral(" GROUP BY party_id"), values);
-    while (open.next()) {
-        Owed &o = owed[open.value(0).toString()];
-        o.open = open.value(1).toDouble();
-        o.overdue = open.value(2).toDouble();
-        o.invoices = qRound(open.value(3).toDouble());
+    BooksTables books(m_store);
+    for (const BooksTables::OpenByParty &open :
+         books.openInvoicesByParty(caller.firmId, todayText, cutoff, dueDates,
+                                   keepsToOwnData(m_store, caller) ? caller.userId : QString())) {
+        Owed &o = owed[open.partyId];
+        o.open = open.open;
+        o.overdue = open.overdue;
+        o.invoices = qRound(open.overdueInvoices);
         // The oldest due day: a due date as it is, an invoice's date with the period added.
-        const QDate byDue = QDate::fromString(open.value(4).toString(), Qt::ISODate);
-        const QDate byDate = QDate::fromString(open.value(5).toString(), Qt::ISODate).addDays(reminderDays);
+        const QDate byDue = QDate::fromString(open.oldestDueDate, Qt::ISODate);
+        const QDate byDate = QDate::fromString(open.oldestDate, Qt::ISODate).addDays(reminderDays);
         o.oldest = !byDue.isValid() ? byDate : !byDate.isValid() ? byDue : std::min(byDue, byDate);
     }
     // What a customer owed when the books began is the oldest of what he owes, due since then: overdue at
     // once, whatever the reminder period. A balance from before without its day is owed since the party was
     // recorded.
-    QSqlQuery openings = m_store.exec(
-        QStringLiteral(
-            "SELECT id, json_extract(body, '$.openingBalance'), json_extract(body, "
-            "'$.openingBalanceDate'), substr(json_extract(body, '$.createdAt'), 1, 10) FROM records "
-            "WHERE firm_id = ? AND collection = 'parties' AND json_extract(body, '$.openingBalance') "
-            "<> 0"),
-        {caller.firmId});
-    while (openings.next()) {
-        Owed &o = owed[openings.value(0).toString()];
-        o.opening = openings.value(1).toDouble();
-        o.openedOn = QDate::fromString(openings.value(2).toString(), Qt::ISODate);
+    for (const BooksTables::DatedOpening &opening : books.partyOpeningsDated(caller.firmId)) {
+        Owed &o = owed[opening.partyId];
+        o.opening = opening.balance;
+        o.openedOn = QDate::fromString(opening.date, Qt::ISODate);
         if (!o.openedOn.isValid())
-            o.openedOn = QDate::fromString(openings.value(3).toString(), Qt::ISODate);
+            o.openedOn = QDate::fromString(opening.createdOn, Qt::ISODate);
         if (!o.openedOn.isValid() || o.openedOn > today)
             o.openedOn = today;
     }

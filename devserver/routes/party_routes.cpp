@@ -1,9 +1,10 @@
 #include "routes/party_routes.h"
 
 #include "books/salesman_rule.h"
-#include "routes/collection_defs.h"
-#include "routes/collections.h"
 #include "http/http_types.h"
+#include "routes/collections.h"
+#include "store/books_tables.h"
+#include "store/collection_defs.h"
 #include "store/json_rows.h"
 #include "store/store.h"
 
@@ -148,36 +149,37 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
     QStringList kindsLeftOut;
     if (caller.isSalesman())
         kindsLeftOut = salesmanUnreadKinds();
-    m_store.partyEntries(caller.firmId, partyId, kindsLeftOut, [&](const Store::PartyEntry &entry) {
-        QByteArrayView kindName;
-        QByteArrayView label;
-        if (entry.payment) {
-            // A payment in another currency moves the balance by its value in rupees.
-            const bool in = entry.kind == QByteArrayView("in");
-            kindName = in ? QByteArrayView("payment_in") : QByteArrayView("payment_out");
-            label = in ? QByteArrayView("Payment-In") : QByteArrayView("Payment-Out");
-            balance += in ? -entry.paid : entry.paid;
-        } else {
-            const DocumentKind *document = documentKind(entry.kind);
-            if (!document)
-                return;
-            kindName = document->type;
-            label = document->label;
-            // What the document moved the party's balance by: TDS withheld and loyalty redeemed are
-            // settled with what was received.
-            balance += document->sign * (entry.total - entry.paid);
-        }
-        rows.begin();
-        rows.money("balance", roundMoney(balance));
-        rows.text("date", entry.date);
-        rows.text("id", entry.id);
-        rows.text("kind", kindName);
-        if (entry.number)
-            rows.text("number", *entry.number);
-        rows.money("total", entry.total);
-        rows.text("type", label);
-        rows.end();
-    });
+    BooksTables(m_store).partyEntries(
+        caller.firmId, partyId, kindsLeftOut, [&](const BooksTables::PartyEntry &entry) {
+            QByteArrayView kindName;
+            QByteArrayView label;
+            if (entry.payment) {
+                // A payment in another currency moves the balance by its value in rupees.
+                const bool in = entry.kind == QByteArrayView("in");
+                kindName = in ? QByteArrayView("payment_in") : QByteArrayView("payment_out");
+                label = in ? QByteArrayView("Payment-In") : QByteArrayView("Payment-Out");
+                balance += in ? -entry.paid : entry.paid;
+            } else {
+                const DocumentKind *document = documentKind(entry.kind);
+                if (!document)
+                    return;
+                kindName = document->type;
+                label = document->label;
+                // What the document moved the party's balance by: TDS withheld and loyalty redeemed are
+                // settled with what was received.
+                balance += document->sign * (entry.total - entry.paid);
+            }
+            rows.begin();
+            rows.money("balance", roundMoney(balance));
+            rows.text("date", entry.date);
+            rows.text("id", entry.id);
+            rows.text("kind", kindName);
+            if (entry.number)
+                rows.text("number", *entry.number);
+            rows.money("total", entry.total);
+            rows.text("type", label);
+            rows.end();
+        });
     Reply reply;
     reply.raw = rows.finish();
     return reply;

@@ -1,7 +1,9 @@
 #include "routes/platform_routes.h"
 
-#include "routes/account_routes.h"
 #include "http/password_work.h"
+#include "routes/account_routes.h"
+#include "store/firms.h"
+#include "store/logins.h"
 #include "store/passwords.h"
 #include "store/store.h"
 
@@ -45,7 +47,7 @@ std::optional<Reply> PlatformRoutes::route(const Request &request, const Caller 
 
 QString PlatformRoutes::firmName(const QString &firmId)
 {
-    const auto firm = m_store.firm(firmId);
+    const auto firm = Firms(m_store).firm(firmId);
     if (!firm)
         throwNotFound();
     return firm->value(QStringLiteral("name")).toString();
@@ -54,13 +56,13 @@ QString PlatformRoutes::firmName(const QString &firmId)
 QJsonObject PlatformRoutes::tenantJson(const QJsonObject &firm)
 {
     const QString firmId = firm.value(QStringLiteral("id")).toString();
-    const QList<MemberRow> members = m_store.membersOf(firmId);
+    const QList<MemberRow> members = Firms(m_store).membersOf(firmId);
     QJsonObject tenant {{QStringLiteral("id"), firmId},
                         {QStringLiteral("name"), firm.value(QStringLiteral("name"))},
                         {QStringLiteral("members"), members.size()}};
     for (const MemberRow &member : members) {
         if (member.role == QLatin1String("owner")) {
-            if (const auto user = m_store.userById(member.userId))
+            if (const auto user = Logins(m_store).userById(member.userId))
                 tenant.insert(QStringLiteral("ownerEmail"), user->email);
         }
     }
@@ -79,7 +81,7 @@ Reply PlatformRoutes::tenants(const Request &request)
 {
     const QString q = request.queryValue(QStringLiteral("q")).trimmed();
     QJsonArray list;
-    for (const QJsonObject &firm : m_store.firms()) {
+    for (const QJsonObject &firm : Firms(m_store).firms()) {
         const QJsonObject tenant = tenantJson(firm);
         if (!q.isEmpty() && !tenant.value(QStringLiteral("name")).toString().contains(q, Qt::CaseInsensitive)
             && !tenant.value(QStringLiteral("ownerEmail")).toString().contains(q, Qt::CaseInsensitive))
@@ -108,8 +110,8 @@ Reply PlatformRoutes::tenantUsers(const QString &firmId)
 {
     firmName(firmId);
     QJsonArray list;
-    for (const MemberRow &member : m_store.membersOf(firmId)) {
-        const auto user = m_store.userById(member.userId);
+    for (const MemberRow &member : Firms(m_store).membersOf(firmId)) {
+        const auto user = Logins(m_store).userById(member.userId);
         if (!user)
             continue;
         list.append(QJsonObject {{QStringLiteral("id"), user->id},
@@ -126,21 +128,21 @@ Reply PlatformRoutes::setOwner(const Request &request, const Caller &caller, con
     const QString name = firmName(firmId);
     const QString userId =
         requiredText(request.bodyObject(), QStringLiteral("userId"), QStringLiteral("Login"));
-    if (!m_store.role(firmId, userId))
+    if (!Firms(m_store).role(firmId, userId))
         throwNotFound();
     QString previous;
-    for (const MemberRow &member : m_store.membersOf(firmId)) {
+    for (const MemberRow &member : Firms(m_store).membersOf(firmId)) {
         if (member.role == QLatin1String("owner") && member.userId != userId) {
-            m_store.setRole(firmId, member.userId, QStringLiteral("admin"));
-            m_store.endTokens(member.userId);
-            previous = m_store.userById(member.userId)->email;
+            Firms(m_store).setRole(firmId, member.userId, QStringLiteral("admin"));
+            Logins(m_store).endTokens(member.userId);
+            previous = Logins(m_store).userById(member.userId)->email;
         }
     }
-    if (m_store.role(firmId, userId) != QStringLiteral("owner")) {
-        m_store.setRole(firmId, userId, QStringLiteral("owner"));
-        m_store.endTokens(userId);
+    if (Firms(m_store).role(firmId, userId) != QStringLiteral("owner")) {
+        Firms(m_store).setRole(firmId, userId, QStringLiteral("owner"));
+        Logins(m_store).endTokens(userId);
     }
-    const QString email = m_store.userById(userId)->email;
+    const QString email = Logins(m_store).userById(userId)->email;
     m_store.audit(caller.email, QStringLiteral("tenant.owner_changed"), firmId, name, email,
                   QJsonObject {{QStringLiteral("previousOwner"), previous}});
     return tenantUsers(firmId);
@@ -153,13 +155,13 @@ Reply PlatformRoutes::setDisabled(const Request &request, const Caller &caller, 
     const QJsonValue disabled = request.bodyObject().value(QStringLiteral("disabled"));
     if (!disabled.isBool())
         throwBadRequest(QStringLiteral("disabled must be true or false."));
-    if (!m_store.role(firmId, userId))
+    if (!Firms(m_store).role(firmId, userId))
         throwNotFound();
-    const auto user = m_store.userById(userId);
-    m_store.setDisabled(userId, disabled.toBool());
+    const auto user = Logins(m_store).userById(userId);
+    Logins(m_store).setDisabled(userId, disabled.toBool());
     // Enabling the login again does not bring back the sessions it had.
     if (disabled.toBool())
-        m_store.endTokens(userId);
+        Logins(m_store).endTokens(userId);
     m_store.audit(caller.email,
                   disabled.toBool() ? QStringLiteral("user.disabled") : QStringLiteral("user.enabled"),
                   firmId, name, user->email);
@@ -170,14 +172,14 @@ Reply PlatformRoutes::resetPassword(const Request &request, const Caller &caller
                                     const QString &userId)
 {
     const QString name = firmName(firmId);
-    if (!m_store.role(firmId, userId))
+    if (!Firms(m_store).role(firmId, userId))
         throwNotFound();
-    const auto user = m_store.userById(userId);
+    const auto user = Logins(m_store).userById(userId);
     // The new password was made and hashed on a worker thread before this request was handled.
     const PasswordWork *work = request.passwords.get();
     const QString password = work && work->hash ? work->newPassword : generatePassword();
-    m_store.setPassword(userId, passwordDigest(request, password));
-    m_store.endTokens(userId);
+    Logins(m_store).setPassword(userId, passwordDigest(request, password));
+    Logins(m_store).endTokens(userId);
     m_store.audit(caller.email, QStringLiteral("user.password_reset"), firmId, name, user->email);
     return Reply {200, QJsonObject {{QStringLiteral("password"), password}}};
 }

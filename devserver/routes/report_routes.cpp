@@ -1,10 +1,13 @@
 #include "routes/report_routes.h"
 
-#include "routes/body_checks.h"
 #include "books/books_statements.h"
+#include "routes/body_checks.h"
 #include "routes/cash_bank_routes.h"
 #include "routes/expense_routes.h"
+#include "store/books_tables.h"
+#include "store/firms.h"
 #include "store/json_rows.h"
+#include "store/logins.h"
 #include "store/store.h"
 
 #include "data/models/gst.h"
@@ -16,7 +19,6 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QSet>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -306,7 +308,7 @@ Reply ReportRoutes::run(const QString &id, const Request &request, const Caller 
                     return QStringLiteral("Not recorded");
                 auto name = names.constFind(userId);
                 if (name == names.cend()) {
-                    const std::optional<UserRow> user = m_store.userById(userId);
+                    const std::optional<UserRow> user = Logins(m_store).userById(userId);
                     name = names.insert(userId,
                                         !user ? QStringLiteral("Unknown user")
                                             : user->fullName.trimmed().isEmpty() ? user->email
@@ -502,7 +504,8 @@ QByteArray ReportRoutes::partyStatement(const QString &firmId, const QString &pa
     // Every entry that moves what the party owes, as the books move it: a document by what is left unpaid
     // at its saving (its total one way, what was paid with it the other), a payment by its amount. The
     // balance brought into the period is added up in the database.
-    double balance = number(*party, "openingBalance") + m_store.partyMovedBefore(firmId, partyId, from);
+    double balance =
+        number(*party, "openingBalance") + BooksTables(m_store).partyMovedBefore(firmId, partyId, from);
     // The rows are written out as they are worked out: thousands of them, each made an object first and
     // then written out, took longer than all the rest.
     JsonRows rows;
@@ -513,7 +516,8 @@ QByteArray ReportRoutes::partyStatement(const QString &firmId, const QString &pa
     rows.end();
     double debits = 0;
     double credits = 0;
-    for (const Store::PartyBooksEntry &entry : m_store.partyBooks(firmId, partyId, from, to)) {
+    for (const BooksTables::PartyBooksEntry &entry :
+         BooksTables(m_store).partyBooks(firmId, partyId, from, to)) {
         double debit = 0;
         double credit = 0;
         double amount = entry.total; // the document's total or the payment's amount
@@ -562,7 +566,7 @@ QJsonArray ReportRoutes::gstr1(const QString &firmId, const QString &from, const
                                QJsonArray &rows, QJsonArray &summary)
 {
     const QString firmState =
-        m_store.firm(firmId).value_or(QJsonObject()).value(QStringLiteral("stateCode")).toString();
+        Firms(m_store).firm(firmId).value_or(QJsonObject()).value(QStringLiteral("stateCode")).toString();
     const RecordQuery period = periodQuery(from, to);
     struct Group
     {
@@ -727,7 +731,7 @@ QJsonArray ReportRoutes::gstr3b(const QString &firmId, const QString &from, cons
                                 QJsonArray &rows, QJsonArray &summary)
 {
     const QString firmState =
-        m_store.firm(firmId).value_or(QJsonObject()).value(QStringLiteral("stateCode")).toString();
+        Firms(m_store).firm(firmId).value_or(QJsonObject()).value(QStringLiteral("stateCode")).toString();
     const RecordQuery period = periodQuery(from, to);
     // 3.1: outward supplies (sales less credit notes), taxed lines apart from nil-rated ones. 4: input tax
     // credit on the inward supplies that carry GST: purchases (less debit notes) and expenses. 5: inward

@@ -1,8 +1,10 @@
 #include "routes/search_routes.h"
 
 #include "books/salesman_rule.h"
-#include "routes/collection_defs.h"
+#include "routes/access.h"
+#include "store/collection_defs.h"
 #include "routes/collections.h"
+#include "store/collection_defs.h"
 #include "store/store.h"
 
 #include <QJsonArray>

@@ -1,13 +1,13 @@
 #include "routes/tally_outbox_feed.h"
 
 #include "http/http_types.h"
+#include "store/firms.h"
 #include "store/store.h"
+#include "store/tally_tables.h"
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -174,51 +174,35 @@ std::optional<QJsonObject> voucherOf(Store &store, const QString &firmId, const 
     return std::nullopt;
 }
 
-QByteArray encode(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QJsonObject decode(const QVariant &value)
-{
-    return QJsonDocument::fromJson(value.toByteArray()).object();
-}
-
 // The company a firm mirrors, when it mirrors one that is still linked.
 QString mirroredCompany(Store &store, const QString &firmId)
 {
-    const auto firm = store.firm(firmId);
+    const auto firm = Firms(store).firm(firmId);
     if (!firm || !firm->value(s("fromTally")).toBool())
         return {};
     const QString companyId = text(*firm, "tallyCompanyId");
-    QSqlQuery row = store.exec(s("SELECT 1 FROM tally_companies WHERE id = ?"), {companyId});
-    return row.next() ? companyId : QString();
+    return TallyTables(store).companyLinked(companyId) ? companyId : QString();
 }
 
 QString insertJob(Store &store, const QString &companyId, const QString &action, const QJsonObject &voucher,
                   const std::optional<QString> &targetGuid)
 {
-    const QString jobId = Store::newId();
-    const QString marker = s("OV") + QString::number(QRandomGenerator::system()->generate64(), 36);
-    store.exec(s("INSERT INTO tally_outbox (id, company_id, action, status, voucher, target_guid, marker, "
-                 "created_at) VALUES (?, ?, ?, 'queued', ?, ?, ?, ?)"),
-               {jobId, companyId, action, encode(voucher), targetGuid ? QVariant(*targetGuid) : QVariant(),
-                marker, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
-    return jobId;
-}
-
-void createTables(Store &store)
-{
-    store.exec(
-        s("CREATE TABLE IF NOT EXISTS tally_outbox_origin (job_id TEXT PRIMARY KEY, company_id TEXT NOT "
-          "NULL, collection TEXT NOT NULL, record_id TEXT NOT NULL)"));
+    TallyTables::Job job;
+    job.id = Store::newId();
+    job.action = action;
+    job.voucher = voucher;
+    job.targetGuid = targetGuid;
+    job.marker = s("OV") + QString::number(QRandomGenerator::system()->generate64(), 36);
+    job.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    TallyTables(store).insertJob(companyId, job);
+    return job.id;
 }
 
 void queue(Store &store, const QString &firmId, const QString &collection,
            const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after)
 {
     // A company that is not kept in step with Tally queues nothing: its vouchers are not even made.
-    if (const auto firm = store.firm(firmId); !firm || !firm->value(s("fromTally")).toBool())
+    if (const auto firm = Firms(store).firm(firmId); !firm || !firm->value(s("fromTally")).toBool())
         return;
     const std::optional<QJsonObject> was = voucherOf(store, firmId, collection, before);
     const std::optional<QJsonObject> is = voucherOf(store, firmId, collection, after);
@@ -230,34 +214,21 @@ void queue(Store &store, const QString &firmId, const QString &collection,
     const QString recordId = text(after ? *after : *before, "id");
 
     // The record's last job, when Tally has not been handed it yet, takes the change itself.
-    QSqlQuery last = store.exec(
-        s("SELECT o.id, o.action, o.status FROM tally_outbox o JOIN tally_outbox_origin g ON g.job_id = o.id "
-          "WHERE g.company_id = ? AND g.collection = ? AND g.record_id = ? ORDER BY o.seq DESC LIMIT 1"),
-        {companyId, collection, recordId});
-    bool tallyHasIt = false; // a job of this record has gone (or is going) to Tally
-    {
-        QSqlQuery any =
-            store.exec(s("SELECT 1 FROM tally_outbox o JOIN tally_outbox_origin g ON g.job_id = o.id WHERE "
-                         "g.company_id = ? "
-                         "AND g.collection = ? AND g.record_id = ? AND o.status IN ('sent', 'sending')"),
-                       {companyId, collection, recordId});
-        tallyHasIt = any.next();
-    }
-    if (last.next()) {
-        const QString jobId = last.value(0).toString();
-        const QString action = last.value(1).toString();
-        const QString status = last.value(2).toString();
-        last.finish();
+    TallyTables tally(store);
+    const std::optional<TallyTables::Job> last = tally.lastJobOf(companyId, collection, recordId);
+    // A job of this record has gone (or is going) to Tally.
+    const bool tallyHasIt = tally.recordInTally(companyId, collection, recordId);
+    if (last) {
+        const QString &jobId = last->id;
+        const QString &action = last->action;
+        const QString &status = last->status;
         if (status != QLatin1String("sent") && status != QLatin1String("sending")
             && action != QLatin1String("cancel")) {
             if (is) {
-                store.exec(
-                    s("UPDATE tally_outbox SET voucher = ?, status = 'queued', error = NULL WHERE id = ?"),
-                    {encode(*is), jobId});
+                tally.replaceVoucher(jobId, *is);
                 return;
             }
-            store.exec(s("DELETE FROM tally_outbox WHERE id = ?"), {jobId});
-            store.exec(s("DELETE FROM tally_outbox_origin WHERE job_id = ?"), {jobId});
+            tally.forgetJob(jobId);
             if (action == QLatin1String("create"))
                 return;
         }
@@ -269,47 +240,33 @@ void queue(Store &store, const QString &firmId, const QString &collection,
             return;
         action = s("cancel");
         // Tally finds the voucher to cancel by the date, number and type it holds.
-        QSqlQuery sent = store.exec(
-            s("SELECT o.voucher FROM tally_outbox o JOIN tally_outbox_origin g ON g.job_id = o.id WHERE "
-              "g.company_id = ? AND g.collection = ? AND g.record_id = ? AND o.status IN ('sent', 'sending') "
-              "ORDER BY o.seq DESC LIMIT 1"),
-            {companyId, collection, recordId});
-        body = sent.next() ? decode(sent.value(0)) : *was;
+        body = tally.lastVoucherInTally(companyId, collection, recordId).value_or(*was);
     } else {
         action = tallyHasIt ? s("alter") : s("create");
         body = *is;
     }
     const QString jobId = insertJob(store, companyId, action, body, std::nullopt);
-    store.exec(
-        s("INSERT INTO tally_outbox_origin (job_id, company_id, collection, record_id) VALUES (?, ?, ?, ?)"),
-        {jobId, companyId, collection, recordId});
+    tally.noteOrigin(jobId, companyId, collection, recordId);
 }
 
 QString targetOf(Store &store, const QString &companyId, const QString &jobId)
 {
-    QSqlQuery origin =
-        store.exec(s("SELECT collection, record_id FROM tally_outbox_origin WHERE job_id = ?"), {jobId});
-    if (!origin.next())
+    TallyTables tally(store);
+    const auto origin = tally.originOf(jobId);
+    if (!origin)
         return {};
-    QSqlQuery markers = store.exec(
-        s("SELECT o.marker FROM tally_outbox o JOIN tally_outbox_origin g ON g.job_id = o.id WHERE "
-          "g.company_id = ? AND g.collection = ? AND g.record_id = ? AND o.status = 'sent' ORDER BY o.seq "
-          "DESC"),
-        {companyId, origin.value(0), origin.value(1)});
     QStringList wanted;
-    while (markers.next())
-        wanted.append(s("[") + markers.value(0).toString() + s("]"));
+    for (const QString &marker : tally.sentMarkers(companyId, origin->first, origin->second))
+        wanted.append(s("[") + marker + s("]"));
     if (wanted.isEmpty())
         return {};
-    QSqlQuery vouchers =
-        store.exec(s("SELECT guid, body FROM tally_vouchers WHERE company_id = ?"), {companyId});
     QString found;
     int foundAt = int(wanted.size());
-    while (vouchers.next()) {
-        const QString narration = decode(vouchers.value(1)).value(s("narration")).toString();
+    for (const auto &[guid, voucher] : tally.vouchers(companyId)) {
+        const QString narration = voucher.value(s("narration")).toString();
         for (int i = 0; i < foundAt; ++i) {
             if (narration.contains(wanted.at(i))) {
-                found = vouchers.value(0).toString();
+                found = guid;
                 foundAt = i;
                 break;
             }
@@ -324,11 +281,6 @@ QString insertTallyJob(Store &store, const QString &companyId, const QString &ac
                        const QJsonObject &voucher, const std::optional<QString> &targetGuid)
 {
     return outbox_feed::insertJob(store, companyId, action, voucher, targetGuid);
-}
-
-void createTallyFeedTables(Store &store)
-{
-    outbox_feed::createTables(store);
 }
 
 void queueTallyVoucher(Store &store, const QString &firmId, const QString &collection,

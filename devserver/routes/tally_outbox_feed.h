@@ -26,7 +26,4 @@ QString tallyTargetOf(Store &store, const QString &companyId, const QString &job
 QString insertTallyJob(Store &store, const QString &companyId, const QString &action,
                        const QJsonObject &voucher, const std::optional<QString> &targetGuid);
 
-// The tables the feed keeps beside the outbox: which record each job came from.
-void createTallyFeedTables(Store &store);
-
 } // namespace orvane::devserver

@@ -1,8 +1,10 @@
 #include "routes/tally_routes.h"
 
-#include "routes/collection_defs.h"
-#include "store/store.h"
 #include "routes/tally_outbox_feed.h"
+#include "store/collection_defs.h"
+#include "store/firms.h"
+#include "store/store.h"
+#include "store/tally_tables.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,16 +22,6 @@ const QString kCompanies = QStringLiteral("companies");
 QString text(const QJsonObject &body, const char *key)
 {
     return body.value(QLatin1String(key)).toString();
-}
-
-QByteArray encode(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QJsonObject decode(const QVariant &value)
-{
-    return QJsonDocument::fromJson(value.toByteArray()).object();
 }
 
 QJsonValue jsonTextOrNull(const QJsonValue &value)
@@ -74,44 +66,19 @@ TallyRoutes::TallyRoutes(Store &store, TallyLimits limits)
     : m_store(store)
     , m_limits(limits)
 {
-    m_store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tally_companies (id TEXT PRIMARY KEY, "
-                                "firm_id TEXT NOT NULL, guid TEXT NOT NULL, body BLOB NOT NULL, "
-                                "UNIQUE (firm_id, guid))"));
-    m_store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tally_masters (company_id TEXT PRIMARY KEY, "
-                                "body BLOB NOT NULL)"));
-    m_store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tally_vouchers (company_id TEXT NOT NULL, "
-                                "guid TEXT NOT NULL, body BLOB NOT NULL, PRIMARY KEY (company_id, guid))"));
-    m_store.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS tally_outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL "
-        "UNIQUE, company_id TEXT NOT NULL, action TEXT NOT NULL, status TEXT NOT NULL, voucher BLOB NOT "
-        "NULL, "
-        "target_guid TEXT, marker TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, claimed_at INTEGER, "
-        "error TEXT, master_id TEXT, created_at TEXT NOT NULL)"));
-    createTallyFeedTables(m_store);
+    TallyTables(m_store).create();
 }
 
 void TallyRoutes::forgetFirm(Store &store, const QString &firmId)
 {
-    QSqlQuery companies =
-        store.exec(QStringLiteral("SELECT id, body FROM tally_companies WHERE firm_id = ?"), {firmId});
-    QStringList linked;
-    while (companies.next())
-        linked.append(companies.value(0).toString());
-    for (const QString &companyId : linked) {
-        for (const char *table : {"tally_masters", "tally_vouchers", "tally_outbox"})
-            store.exec(QString(QStringLiteral("DELETE FROM ") + QLatin1String(table)
-                               + QStringLiteral(" WHERE company_id = ?")),
-                       {companyId});
-        store.exec(QStringLiteral("DELETE FROM tally_companies WHERE id = ?"), {companyId});
-    }
+    TallyTables(store).forgetCompaniesOf(firmId);
 }
 
 QStringList TallyRoutes::mirrorFirmsOf(Store &store, const QString &firmId)
 {
     QStringList mirrors;
-    QSqlQuery companies = store.exec(QStringLiteral("SELECT body FROM tally_companies WHERE firm_id = ?"), {firmId});
-    while (companies.next()) {
-        const QString mirror = text(decode(companies.value(0)), "mirrorFirmId");
+    for (const QJsonObject &company : TallyTables(store).companiesOf(firmId)) {
+        const QString mirror = text(company, "mirrorFirmId");
         if (!mirror.isEmpty() && mirror != firmId)
             mirrors.append(mirror);
     }
@@ -132,11 +99,8 @@ std::optional<Reply> TallyRoutes::route(const Request &request, const Caller &si
     if (s.size() == 2) {
         if (request.method == QLatin1String("GET")) {
             QJsonArray out;
-            QSqlQuery rows = m_store.exec(
-                QStringLiteral("SELECT body FROM tally_companies WHERE firm_id = ? ORDER BY rowid"),
-                {caller.firmId});
-            while (rows.next())
-                out.append(withCounts(decode(rows.value(0))));
+            for (const QJsonObject &company : TallyTables(m_store).linkedCompanies(caller.firmId))
+                out.append(withCounts(company));
             return Reply {200, out};
         }
         if (request.method == QLatin1String("POST"))
@@ -148,37 +112,32 @@ std::optional<Reply> TallyRoutes::route(const Request &request, const Caller &si
 
 QString TallyRoutes::accountFirmOf(const QString &firmId)
 {
-    const auto firm = m_store.firm(firmId);
+    const auto firm = Firms(m_store).firm(firmId);
     if (!firm || !firm->value(QStringLiteral("fromTally")).toBool())
         return firmId;
-    QSqlQuery row = m_store.exec(QStringLiteral("SELECT firm_id FROM tally_companies WHERE id = ?"),
-                                 {firm->value(QStringLiteral("tallyCompanyId")).toString()});
-    return row.next() ? row.value(0).toString() : firmId;
+    return TallyTables(m_store)
+        .firmOfCompany(firm->value(QStringLiteral("tallyCompanyId")).toString())
+        .value_or(firmId);
 }
 
 QJsonObject TallyRoutes::company(const Caller &caller, const QString &id)
 {
-    QSqlQuery row = m_store.exec(
-        QStringLiteral("SELECT body FROM tally_companies WHERE id = ? AND firm_id = ?"), {id, caller.firmId});
-    if (!row.next())
+    const std::optional<QJsonObject> found = TallyTables(m_store).company(caller.firmId, id);
+    if (!found)
         throwNotFound();
-    return decode(row.value(0));
+    return *found;
 }
 
 qint64 TallyRoutes::voucherCount(const QString &companyId)
 {
-    QSqlQuery row =
-        m_store.exec(QStringLiteral("SELECT COUNT(*) FROM tally_vouchers WHERE company_id = ?"), {companyId});
-    return row.next() ? row.value(0).toLongLong() : 0;
+    return TallyTables(m_store).voucherCount(companyId);
 }
 
 QJsonObject TallyRoutes::withCounts(QJsonObject company)
 {
     const QString id = text(company, "id");
     company.insert(QStringLiteral("voucherCount"), voucherCount(id));
-    QSqlQuery masters =
-        m_store.exec(QStringLiteral("SELECT body FROM tally_masters WHERE company_id = ?"), {id});
-    const QJsonObject body = masters.next() ? decode(masters.value(0)) : QJsonObject();
+    const QJsonObject body = TallyTables(m_store).masters(id);
     company.insert(QStringLiteral("ledgerCount"), body.value(QStringLiteral("ledgers")).toArray().size());
     company.insert(QStringLiteral("stockItemCount"),
                    body.value(QStringLiteral("stockItems")).toArray().size());
@@ -187,8 +146,7 @@ QJsonObject TallyRoutes::withCounts(QJsonObject company)
 
 void TallyRoutes::saveCompany(const QJsonObject &company)
 {
-    m_store.exec(QStringLiteral("UPDATE tally_companies SET body = ? WHERE id = ?"),
-                 {encode(company), text(company, "id")});
+    TallyTables(m_store).saveCompany(company);
 }
 
 Reply TallyRoutes::link(const Request &request, const Caller &caller)
@@ -196,13 +154,11 @@ Reply TallyRoutes::link(const Request &request, const Caller &caller)
     const QJsonObject body = request.bodyObject();
     const QString guid = requiredText(body, QStringLiteral("guid"), QStringLiteral("The company's GUID"));
     const QString name = requiredText(body, QStringLiteral("name"), QStringLiteral("The company's name"));
-    QSqlQuery row =
-        m_store.exec(QStringLiteral("SELECT body FROM tally_companies WHERE firm_id = ? AND guid = ?"),
-                     {caller.firmId, guid});
+    const std::optional<QJsonObject> linked = TallyTables(m_store).companyByGuid(caller.firmId, guid);
     QJsonObject company;
-    const bool known = row.next();
+    const bool known = linked.has_value();
     if (known) {
-        company = decode(row.value(0));
+        company = *linked;
     } else {
         // A link is the firm's own: another firm's link of the same Tally company (a restored copy of it, a
         // business elsewhere on the service) neither stops it nor shows through it.
@@ -223,9 +179,7 @@ Reply TallyRoutes::link(const Request &request, const Caller &caller)
     if (known)
         saveCompany(company);
     else
-        m_store.exec(
-            QStringLiteral("INSERT INTO tally_companies (id, firm_id, guid, body) VALUES (?, ?, ?, ?)"),
-            {text(company, "id"), caller.firmId, guid, encode(company)});
+        TallyTables(m_store).insertCompany(caller.firmId, guid, company);
     return Reply {known ? 200 : 201, withCounts(company)};
 }
 
@@ -237,16 +191,12 @@ Reply TallyRoutes::companyRoute(const Request &request, const Caller &caller, QJ
     const QString what = s.value(3);
     if (s.size() == 3 && method == QLatin1String("DELETE")) {
         // The mirror firm stays as an ordinary company: no longer from Tally, nothing more goes there.
-        if (auto firm = m_store.firm(text(company, "mirrorFirmId"))) {
+        if (auto firm = Firms(m_store).firm(text(company, "mirrorFirmId"))) {
             firm->remove(QStringLiteral("fromTally"));
             firm->remove(QStringLiteral("tallyCompanyId"));
-            m_store.saveFirm(*firm);
+            Firms(m_store).saveFirm(*firm);
         }
-        for (const char *table :
-             {"tally_companies WHERE id", "tally_masters WHERE company_id", "tally_vouchers WHERE company_id",
-              "tally_outbox WHERE company_id", "tally_outbox_origin WHERE company_id"})
-            m_store.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" = ?"),
-                         {id});
+        TallyTables(m_store).deleteCompany(id);
         return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
     }
     if (s.size() == 4 && what == QLatin1String("masters") && method == QLatin1String("PUT")) {
@@ -255,8 +205,7 @@ Reply TallyRoutes::companyRoute(const Request &request, const Caller &caller, QJ
             if (!body.value(QLatin1String(key)).isArray())
                 throwBadRequest(QStringLiteral("%1 must be a list.").arg(QLatin1String(key)));
         }
-        m_store.exec(QStringLiteral("INSERT OR REPLACE INTO tally_masters (company_id, body) VALUES (?, ?)"),
-                     {id, encode(body)});
+        TallyTables(m_store).setMasters(id, body);
         return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
     }
     if (s.size() == 4 && what == QLatin1String("vouchers") && method == QLatin1String("POST")) {
@@ -266,10 +215,7 @@ Reply TallyRoutes::companyRoute(const Request &request, const Caller &caller, QJ
             const QString guid = text(voucher, "guid");
             if (guid.isEmpty())
                 throwBadRequest(QStringLiteral("Every voucher needs its GUID."));
-            m_store.exec(
-                QStringLiteral(
-                    "INSERT OR REPLACE INTO tally_vouchers (company_id, guid, body) VALUES (?, ?, ?)"),
-                {id, guid, encode(voucher)});
+            TallyTables(m_store).putVoucher(id, guid, voucher);
         }
         return Reply {200, QJsonObject {{QStringLiteral("voucherCount"), voucherCount(id)}}};
     }
@@ -278,16 +224,7 @@ Reply TallyRoutes::companyRoute(const Request &request, const Caller &caller, QJ
         QSet<QString> keep;
         for (const QJsonValue &guid : request.bodyObject().value(QStringLiteral("keep")).toArray())
             keep.insert(guid.toString());
-        QStringList gone;
-        QSqlQuery rows =
-            m_store.exec(QStringLiteral("SELECT guid FROM tally_vouchers WHERE company_id = ?"), {id});
-        while (rows.next()) {
-            if (!keep.contains(rows.value(0).toString()))
-                gone.append(rows.value(0).toString());
-        }
-        for (const QString &guid : std::as_const(gone))
-            m_store.exec(QStringLiteral("DELETE FROM tally_vouchers WHERE company_id = ? AND guid = ?"),
-                         {id, guid});
+        TallyTables(m_store).pruneVouchers(id, keep);
         return Reply {200, QJsonObject {{QStringLiteral("voucherCount"), voucherCount(id)}}};
     }
     if (s.size() == 4 && what == QLatin1String("sync-done") && method == QLatin1String("POST")) {
@@ -325,31 +262,25 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
     const QStringList &s = request.segments;
     const QString id = text(company, "id");
     const QString &method = request.method;
-    const auto row = [](const QSqlQuery &q) {
+    const auto row = [](const TallyTables::Job &job) {
         return QJsonObject {
-            {QStringLiteral("id"), q.value(0).toString()},
-            {QStringLiteral("action"), q.value(1).toString()},
-            {QStringLiteral("status"), q.value(2).toString()},
-            {QStringLiteral("voucher"), decode(q.value(3))},
-            {QStringLiteral("targetGuid"),
-             q.value(4).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(4).toString())},
-            {QStringLiteral("marker"), q.value(5).toString()},
-            {QStringLiteral("attempts"), q.value(6).toLongLong()},
-            {QStringLiteral("error"),
-             q.value(7).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(7).toString())},
-            {QStringLiteral("createdAt"), q.value(8).toString()}};
+            {QStringLiteral("id"), job.id},
+            {QStringLiteral("action"), job.action},
+            {QStringLiteral("status"), job.status},
+            {QStringLiteral("voucher"), job.voucher},
+            {QStringLiteral("targetGuid"), job.targetGuid ? QJsonValue(*job.targetGuid) : QJsonValue()},
+            {QStringLiteral("marker"), job.marker},
+            {QStringLiteral("attempts"), job.attempts},
+            {QStringLiteral("error"), job.error ? QJsonValue(*job.error) : QJsonValue()},
+            {QStringLiteral("createdAt"), job.createdAt}};
     };
-    const QString columns =
-        QStringLiteral("SELECT id, action, status, voucher, target_guid, marker, attempts, error, created_at "
-                       "FROM tally_outbox ");
+    TallyTables tally(m_store);
 
     if (s.size() == 4 && method == QLatin1String("GET")) {
         // "unsent": everything not yet in Tally; the only view the connector asks for.
         QJsonArray out;
-        QSqlQuery rows = m_store.exec(
-            columns + QStringLiteral("WHERE company_id = ? AND status != 'sent' ORDER BY seq"), {id});
-        while (rows.next()) {
-            QJsonObject job = row(rows);
+        for (const TallyTables::Job &unsent : tally.unsentJobs(id)) {
+            QJsonObject job = row(unsent);
             job.insert(QStringLiteral("total"), totalOf(job.value(QStringLiteral("voucher")).toObject()));
             out.append(job);
         }
@@ -359,13 +290,9 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
         const qint64 now = nowMs();
         QJsonArray out;
         QStringList claimed;
-        QSqlQuery rows = m_store.exec(
-            columns
-                + QStringLiteral("WHERE company_id = ? AND (status = 'queued' OR (status = 'sending' AND "
-                                 "claimed_at <= ?)) ORDER BY seq LIMIT 500"),
-            {id, now - m_limits.reclaimAfterMs});
-        while (rows.next()) {
-            QJsonObject job = row(rows);
+        for (const TallyTables::Job &claimable :
+             tally.claimableJobs(id, now - m_limits.reclaimAfterMs, 500)) {
+            QJsonObject job = row(claimable);
             // A change made in the mirror firm alters the voucher Tally took for the same record.
             if (text(job, "action") == QLatin1String("alter")
                 && job.value(QStringLiteral("targetGuid")).isNull()) {
@@ -379,10 +306,7 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
             out.append(job);
         }
         for (const QString &job : std::as_const(claimed))
-            m_store.exec(
-                QStringLiteral("UPDATE tally_outbox SET status = 'sending', attempts = attempts + 1, "
-                               "claimed_at = ? WHERE id = ?"),
-                {now, job});
+            tally.markSending(job, now);
         return Reply {200, out};
     }
     if (s.size() == 5 && s[4] == QLatin1String("seed") && method == QLatin1String("POST")) {
@@ -403,21 +327,20 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
     if (s.size() < 5)
         throwNotFound();
     const QString jobId = s[4];
-    QSqlQuery found = m_store.exec(columns + QStringLiteral("WHERE company_id = ? AND id = ?"), {id, jobId});
-    if (!found.next())
+    const std::optional<TallyTables::Job> found = tally.job(id, jobId);
+    if (!found)
         throwNotFound();
-    const QJsonObject job = row(found);
+    const QJsonObject job = row(*found);
     const QString status = text(job, "status");
     if (s.size() == 5 && method == QLatin1String("DELETE")) {
-        m_store.exec(QStringLiteral("DELETE FROM tally_outbox WHERE id = ?"), {jobId});
+        tally.deleteJob(jobId);
         return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
     }
     if (s.size() == 6 && s[5] == QLatin1String("retry") && method == QLatin1String("POST")) {
         if (status != QLatin1String("failed"))
             throw HttpError(409, QStringLiteral("Only a voucher that Tally refused can be sent again."),
                             QStringLiteral("not_failed"));
-        m_store.exec(QStringLiteral("UPDATE tally_outbox SET status = 'queued', error = NULL WHERE id = ?"),
-                     {jobId});
+        tally.requeue(jobId);
         return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
     }
     if (s.size() == 6 && s[5] == QLatin1String("result") && method == QLatin1String("POST")) {
@@ -429,16 +352,12 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
             throw HttpError(409, QStringLiteral("This voucher is not being sent."),
                             QStringLiteral("not_sending"));
         if (body.value(QStringLiteral("ok")).toBool())
-            m_store.exec(
-                QStringLiteral("UPDATE tally_outbox SET status = 'sent', error = NULL, master_id = ? "
-                               "WHERE id = ?"),
-                {body.value(QStringLiteral("masterId")).isString()
-                     ? QVariant(body.value(QStringLiteral("masterId")).toString())
-                     : QVariant(),
-                 jobId});
+            tally.markSent(jobId,
+                           body.value(QStringLiteral("masterId")).isString()
+                               ? std::optional(body.value(QStringLiteral("masterId")).toString())
+                               : std::nullopt);
         else
-            m_store.exec(QStringLiteral("UPDATE tally_outbox SET status = 'failed', error = ? WHERE id = ?"),
-                         {body.value(QStringLiteral("error")).toString().left(1000), jobId});
+            tally.markFailed(jobId, body.value(QStringLiteral("error")).toString().left(1000));
         return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
     }
     throwNotFound();
@@ -449,27 +368,25 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
 void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
 {
     QString firmId = text(company, "mirrorFirmId");
-    if (firmId.isEmpty() || !m_store.firm(firmId)) {
-        const auto home = m_store.firm(caller.firmId);
+    if (firmId.isEmpty() || !Firms(m_store).firm(firmId)) {
+        const auto home = Firms(m_store).firm(caller.firmId);
         firmId = Store::newId();
-        m_store.saveFirm(QJsonObject {
+        Firms(m_store).saveFirm(QJsonObject {
             {QStringLiteral("id"), firmId},
             // Told apart from the firm it mirrors, and from any other company, in Companies and the master
             // console.
             {QStringLiteral("name"),
-             m_store.unusedFirmName(text(company, "name"), QStringLiteral("Tally"), caller.userId)},
+             Firms(m_store).unusedFirmName(text(company, "name"), QStringLiteral("Tally"), caller.userId)},
             {QStringLiteral("stateCode"), home ? home->value(QStringLiteral("stateCode")) : QJsonValue()},
             {QStringLiteral("booksStartDate"), company.value(QStringLiteral("booksFrom"))},
             {QStringLiteral("settings"), QJsonObject {}},
             {QStringLiteral("fromTally"), true},
             {QStringLiteral("tallyCompanyId"), text(company, "id")}});
-        for (const MemberRow &member : m_store.membersOf(caller.firmId))
-            m_store.setRole(firmId, member.userId, member.role);
+        for (const MemberRow &member : Firms(m_store).membersOf(caller.firmId))
+            Firms(m_store).setRole(firmId, member.userId, member.role);
         company.insert(QStringLiteral("mirrorFirmId"), firmId);
     }
-    QSqlQuery masters = m_store.exec(QStringLiteral("SELECT body FROM tally_masters WHERE company_id = ?"),
-                                     {text(company, "id")});
-    const QJsonObject body = masters.next() ? decode(masters.value(0)) : QJsonObject();
+    const QJsonObject body = TallyTables(m_store).masters(text(company, "id"));
 
     QHash<QString, QJsonObject> parties;
     for (const QJsonObject &party : m_store.records(firmId, QStringLiteral("parties")))

@@ -1,5 +1,6 @@
 #include "routes/tax_routes.h"
 
+#include "store/firms.h"
 #include "store/store.h"
 
 #include "data/models/money.h"
@@ -99,7 +100,7 @@ QJsonObject TaxRoutes::statement(const Request &request, const Caller &caller)
         }
     }
 
-    const QJsonObject firm = m_store.firm(caller.firmId).value_or(QJsonObject());
+    const QJsonObject firm = Firms(m_store).firm(caller.firmId).value_or(QJsonObject());
     const QJsonObject settings = firm.value(QStringLiteral("settings")).toObject();
     QJsonArray problems;
     const auto need = [&problems](bool missing, const char *text) {
@@ -167,7 +168,7 @@ Reply TaxRoutes::gstr9(const Request &request, const Caller &caller)
         cess += doc.value(QStringLiteral("cess")).toDouble();
     }
 
-    const QJsonObject firm = m_store.firm(caller.firmId).value_or(QJsonObject());
+    const QJsonObject firm = Firms(m_store).firm(caller.firmId).value_or(QJsonObject());
     const QString gstin = firm.value(QStringLiteral("gstin")).toString();
     const QString fileName = QStringLiteral("GSTR9_") + (gstin.isEmpty() ? QStringLiteral("firm") : gstin)
         + QLatin1Char('_') + year + QStringLiteral(".json");

@@ -1,11 +1,14 @@
 #include "routes/utilities_routes.h"
 
-#include "routes/books_answers.h"
 #include "routes/body_checks.h"
-#include "routes/collection_defs.h"
+#include "routes/books_answers.h"
+#include "store/collection_defs.h"
 #include "books/document_rules.h"
 #include "books/record_links.h"
 #include "books/stock_figures.h"
+#include "routes/body_checks.h"
+#include "store/collection_defs.h"
+#include "store/firms.h"
 #include "store/store.h"
 
 #include <QHash>
@@ -151,7 +154,7 @@ Reply UtilitiesRoutes::closeBooks(const Request &request, const Caller &caller)
     if (caller.master || !caller.isAdmin())
         throwForbidden();
     const QJsonValue date = request.bodyObject().value(QStringLiteral("date"));
-    QJsonObject firm = *m_store.firm(caller.firmId);
+    QJsonObject firm = *Firms(m_store).firm(caller.firmId);
     if (date.isNull() || date.isUndefined()) {
         firm.remove(QStringLiteral("booksLockDate"));
     } else {
@@ -160,7 +163,7 @@ Reply UtilitiesRoutes::closeBooks(const Request &request, const Caller &caller)
             throwBadRequest(QStringLiteral("Pick the date to close the books up to."));
         firm.insert(QStringLiteral("booksLockDate"), day.toString(Qt::ISODate));
     }
-    m_store.saveFirm(firm);
+    Firms(m_store).saveFirm(firm);
     return Reply {200,
                   QJsonObject {{QStringLiteral("booksLockDate"),
                                 firm.value(QStringLiteral("booksLockDate")).isString()
@@ -182,7 +185,7 @@ Reply UtilitiesRoutes::newYear(const Request &request, const Caller &caller)
         throwBadRequest(QStringLiteral("Pick the date the new books start on."));
     const QString openingDay = start.addDays(-1).toString(Qt::ISODate);
 
-    QJsonObject firm = *m_store.firm(caller.firmId);
+    QJsonObject firm = *Firms(m_store).firm(caller.firmId);
     const QString firmId = Store::newId();
     firm.insert(QStringLiteral("id"), firmId);
     firm.insert(QStringLiteral("name"), name);
@@ -192,10 +195,10 @@ Reply UtilitiesRoutes::newYear(const Request &request, const Caller &caller)
 
     // Every write request runs in one transaction: a failure part-way leaves no half-made company.
     {
-        m_store.saveFirm(firm);
-        for (const MemberRow &member : m_store.membersOf(caller.firmId))
-            m_store.setRole(firmId, member.userId, member.role);
-        m_store.setRole(firmId, caller.userId, QStringLiteral("owner"));
+        Firms(m_store).saveFirm(firm);
+        for (const MemberRow &member : Firms(m_store).membersOf(caller.firmId))
+            Firms(m_store).setRole(firmId, member.userId, member.role);
+        Firms(m_store).setRole(firmId, caller.userId, QStringLiteral("owner"));
         for (const QString &collection : kMasters) {
             for (QJsonObject record : m_store.records(caller.firmId, collection)) {
                 if (collection == QLatin1String("parties")) {
@@ -319,7 +322,7 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
     const QList<QJsonObject> documents = m_store.records(firmId, QStringLiteral("invoices"));
     for (const QString &collection : naming) {
         if (collection == QLatin1String("firm"))
-            checkLinks(collection, *m_store.firm(firmId));
+            checkLinks(collection, *Firms(m_store).firm(firmId));
         else if (collection == QLatin1String("invoices"))
             for (const QJsonObject &document : documents)
                 checkLinks(collection, document);
@@ -383,7 +386,7 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
 
 QJsonArray UtilitiesRoutes::setupSteps(const QString &firmId)
 {
-    const QJsonObject firm = *m_store.firm(firmId);
+    const QJsonObject firm = *Firms(m_store).firm(firmId);
     const auto has = [&](const QString &collection) {
         return !m_store.records(firmId, collection).isEmpty();
     };

@@ -1,5 +1,6 @@
 #include "samples/print_seed.h"
 
+#include "store/firms.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -115,7 +116,7 @@ QJsonObject sale(const QString &number, const QString &date, const QString &part
 
 void seedPrintSamples(Store &store, const QString &firmId, const QString &today)
 {
-    QJsonObject firm = store.firm(firmId).value_or(QJsonObject());
+    QJsonObject firm = Firms(store).firm(firmId).value_or(QJsonObject());
     const QString logo = addPicture(store, firmId, QStringLiteral("logo.png"), kLogoPng);
     const QString signature = addPicture(store, firmId, QStringLiteral("signature.png"), kSignaturePng);
     const QString photo = addPicture(store, firmId, QStringLiteral("tea.png"), kItemPng);
@@ -137,7 +138,7 @@ void seedPrintSamples(Store &store, const QString &firmId, const QString &today)
                                 QJsonObject {{QStringLiteral("name"), QStringLiteral("Internal note")},
                                              {QStringLiteral("showInPrint"), false}}});
     firm.insert(QStringLiteral("settings"), settings);
-    store.saveFirm(firm);
+    Firms(store).saveFirm(firm);
 
     // The demo's documents may have brought US dollars already; a firm keeps one record per currency.
     const QList<QJsonObject> currencies = store.records(firmId, QStringLiteral("currencies"));

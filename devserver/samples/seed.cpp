@@ -9,6 +9,8 @@
 #include "samples/seed_expenses.h"
 #include "samples/seed_postings.h"
 #include "samples/seed_tracking.h"
+#include "store/firms.h"
+#include "store/logins.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -77,15 +79,15 @@ void seedDemoCompany(Store &store, const QString &password, const SeedOptions &o
                 QJsonObject {{QStringLiteral("prefixes"),
                               QJsonObject {{QStringLiteral("sale"), QStringLiteral("INV-")}}},
                              {QStringLiteral("thermalWidth"), 80}});
-    store.saveFirm(firm);
+    Firms(store).saveFirm(firm);
     const QString firmId = firm.value(QStringLiteral("id")).toString();
 
     const UserRow owner =
-        store.createUser(kOwnerEmail, QStringLiteral("Demo Owner"), hashPassword(password), false);
-    const UserRow salesman =
-        store.createUser(kSalesmanEmail, QStringLiteral("Demo Salesman"), hashPassword(password), false);
-    store.setRole(firmId, owner.id, QStringLiteral("owner"));
-    store.setRole(firmId, salesman.id, QStringLiteral("salesman"));
+        Logins(store).createUser(kOwnerEmail, QStringLiteral("Demo Owner"), hashPassword(password), false);
+    const UserRow salesman = Logins(store).createUser(kSalesmanEmail, QStringLiteral("Demo Salesman"),
+                                                      hashPassword(password), false);
+    Firms(store).setRole(firmId, owner.id, QStringLiteral("owner"));
+    Firms(store).setRole(firmId, salesman.id, QStringLiteral("salesman"));
 
     addRecord(store, firmId, QStringLiteral("parties"),
               party(QStringLiteral("Sharma General Store"), QStringLiteral("9811111111"),
@@ -132,18 +134,18 @@ SeedReport seedService(Store &store, const SeedOptions &options)
     SeedReport report;
     store.begin();
     try {
-        const QList<UserRow> masters = store.masters();
+        const QList<UserRow> masters = Logins(store).masters();
         if (masters.isEmpty()) {
             report.masterPassword =
                 options.masterPassword.isEmpty() ? generatePassword() : options.masterPassword;
-            store.createUser(options.masterEmail, QStringLiteral("Master admin"),
-                             hashPassword(report.masterPassword), true);
+            Logins(store).createUser(options.masterEmail, QStringLiteral("Master admin"),
+                                     hashPassword(report.masterPassword), true);
             store.audit(options.masterEmail, QStringLiteral("master.created"), {}, {}, options.masterEmail);
             report.masterEmail = options.masterEmail;
         } else {
             report.masterEmail = masters.first().email;
             if (!options.masterPassword.isEmpty()) {
-                store.setPassword(masters.first().id, hashPassword(options.masterPassword));
+                Logins(store).setPassword(masters.first().id, hashPassword(options.masterPassword));
                 store.audit(masters.first().email, QStringLiteral("master.password_changed"), {}, {},
                             masters.first().email);
                 report.masterPassword = options.masterPassword;
@@ -160,8 +162,8 @@ SeedReport seedService(Store &store, const SeedOptions &options)
                 store.setMeta(QStringLiteral("demo-seeded"), QByteArrayLiteral("1"));
             } else if (!options.demoPassword.isEmpty()) {
                 for (const QString &email : {kOwnerEmail, kSalesmanEmail}) {
-                    if (const auto user = store.userByEmail(email))
-                        store.setPassword(user->id, hashPassword(options.demoPassword));
+                    if (const auto user = Logins(store).userByEmail(email))
+                        Logins(store).setPassword(user->id, hashPassword(options.demoPassword));
                 }
                 report.demoPassword = options.demoPassword;
             }

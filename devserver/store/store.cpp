@@ -1,6 +1,7 @@
 // The store's connection to its SQLite file: opening it, running statements (prepared once and kept),
 // transactions and their parts, and the service's own keys.
 #include "store/store.h"
+#include "store/logins.h"
 #include "store/own_files.h"
 #include "store/sql_binding.h"
 
@@ -66,7 +67,7 @@ Store::Store(const QString &path)
     // stops every thread of the service to clear what it had mapped.
     exec(QStringLiteral("PRAGMA mmap_size=0"));
     createSchema();
-    createTokenSchema();
+    Logins(*this).createSchema();
 }
 
 void Store::waitBrieflyWhenBusy(sqlite3 *database, BusyWait *wait)
@@ -109,6 +110,38 @@ QSqlQuery Store::exec(const QString &sql, const QVariantList &values)
     if (!query.exec())
         storage::fail(QStringLiteral("Cannot run ") + sql, query.lastError());
     return query;
+}
+
+void Store::setUpForWrites(qint64 logBytes)
+{
+    exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    exec(QStringLiteral("PRAGMA journal_size_limit=") + QString::number(logBytes));
+    exec(QStringLiteral("PRAGMA cache_size=-65536"));
+}
+
+void Store::keepUndoInMemory()
+{
+    exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+}
+
+void Store::setUpForReads()
+{
+    exec(QStringLiteral("PRAGMA cache_size=-16384"));
+}
+
+void Store::setQueryOnly(bool only)
+{
+    exec(only ? QStringLiteral("PRAGMA query_only=ON") : QStringLiteral("PRAGMA query_only=OFF"));
+}
+
+void Store::shrinkMemory()
+{
+    exec(QStringLiteral("PRAGMA shrink_memory"));
+}
+
+void Store::takeSnapshot()
+{
+    exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
 }
 
 void Store::runKept(const QString &sql, const QVariantList &values,

@@ -25,24 +25,6 @@ namespace orvane::devserver {
 // so that every number it offers is one it takes back when the editor sends it as it stands.
 constexpr qint64 kSeriesNumbersBelow = 1'000'000'000'000'000'000LL;
 
-struct UserRow
-{
-    QString id;
-    QString email;
-    QString fullName;
-    QString password; // the PBKDF2 digest, never the password
-    bool master = false;
-    bool disabled = false;
-    QString lastFirmId;
-};
-
-struct MemberRow
-{
-    QString firmId;
-    QString userId;
-    QString role;
-};
-
 // What a list of records is narrowed to; every condition is answered from indexed columns kept beside the
 // record's JSON body, so a list or look-up does not read the whole collection.
 struct RecordQuery
@@ -54,7 +36,7 @@ struct RecordQuery
     QString to;
     QString createdBy; // only the records this login entered
     // Only the documents and payments this login may see when kept to his own data: those he entered and
-    // those of the parties assigned to him (seenByCondition).
+    // those of the parties assigned to him.
     QString seenBy;
     QString assignedTo; // only the records assigned to this login
     QStringList excludeTypes; // kinds left out
@@ -64,16 +46,13 @@ struct RecordQuery
     int limit = -1;
 };
 
-// The condition on a document or payment row of `records` (`row`: its name or alias in the statement) that
-// keeps those a login kept to his own data sees: those he entered, and those of the parties assigned to
-// him. Its values, in order: the login's id, the firm's id, the login's id.
-QString seenByCondition(const QString &row);
-
 // The keys of a collection's records that the search looks in (none: the collection is not searched).
 const QStringList &searchedKeys(const QString &collection);
 
-// The service's one SQLite file: logins, firms and their members, the records of every collection (JSON
-// bodies per firm), remembered idempotent answers, the audit log and the service's own keys.
+// The service's one SQLite file: a connection to it with its transactions, the records of every collection
+// (JSON bodies per firm), remembered idempotent answers, the audit log and the service's own keys. The rest
+// is kept by parts of their own on the same connection (StoreJob): the logins (Logins), the firms and their
+// members (Firms), the books' figures (BooksTables) and the Tally outbox (TallyTables).
 class Store
 {
 public:
@@ -96,8 +75,21 @@ public:
     // as soon as they end. `wait` must outlive the connection's use of it.
     static void waitBrieflyWhenBusy(sqlite3 *database, BusyWait *wait);
 
-    // Runs one statement with positional values; throws std::runtime_error when it fails.
-    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // How this connection works with the file. For the service's writes: the log is folded in by a thread
+    // of its own and cut back to `logBytes` when it starts over, and the cache holds the pages a long write
+    // goes over.
+    void setUpForWrites(qint64 logBytes);
+    // What one statement changes, kept to undo just that statement, stays in memory rather than in a file.
+    void keepUndoInMemory();
+    // Room in the cache for the pages of a long list read again.
+    void setUpForReads();
+    // Whether every statement on this connection is refused a write.
+    void setQueryOnly(bool only);
+    // Gives back to the system what the connection holds in its cache and may read again.
+    void shrinkMemory();
+    // Takes the snapshot of the read begun (beginRead) at once, as its first statement would.
+    void takeSnapshot();
+
     void begin();
     // One read from one snapshot of the database, ended with rollback().
     void beginRead();
@@ -145,35 +137,9 @@ public:
     // The keys that begin with `prefix`.
     QStringList metaKeys(const QString &prefix);
 
-    std::optional<UserRow> userById(const QString &id);
-    std::optional<UserRow> userByEmail(const QString &email);
-    UserRow createUser(const QString &email, const QString &fullName, const QString &passwordDigest,
-                       bool master);
-    void setPassword(const QString &userId, const QString &passwordDigest);
-    void setDisabled(const QString &userId, bool disabled);
-    void setLastFirm(const QString &userId, const QString &firmId);
-    QList<UserRow> masters();
-
-    std::optional<QJsonObject> firm(const QString &id);
-    QList<QJsonObject> firms();
-    // "<base> (<mark>)", or with ", 2", ", 3"… inside the brackets, whichever no firm on the service is named
-    // yet (letter case aside), so that companies made for the user are told apart in every list.
-    QString unusedFirmName(const QString &base, const QString &mark);
-    // The same among the companies of `userId` alone, so that the name tells nothing of other businesses.
-    QString unusedFirmName(const QString &base, const QString &mark, const QString &userId);
-    void saveFirm(const QJsonObject &firm); // inserts or replaces by "id"
-    void deleteFirm(const QString &id); // with its members, records and remembered answers
-    // Takes the firm out of the list of firms and its members away, leaving its records to deleteFirmRecords.
-    void leaveFirm(const QString &id);
     // Deletes up to `count` of the firm's records (with their searched text), so that a large company goes a
     // part at a time; false once it has none left.
     bool deleteFirmRecords(const QString &id, int count);
-
-    std::optional<QString> role(const QString &firmId, const QString &userId);
-    void setRole(const QString &firmId, const QString &userId, const QString &role); // adds the member if new
-    void removeMember(const QString &firmId, const QString &userId);
-    QList<MemberRow> membersOf(const QString &firmId); // in the order they joined
-    QList<MemberRow> firmsOf(const QString &userId); // in the order they joined
 
     QList<QJsonObject> records(const QString &firmId,
                                const QString &collection); // in the order written first
@@ -242,44 +208,6 @@ public:
     QList<QJsonObject> searchRecords(const QString &firmId, const QString &collection, const QString &text,
                                      const RecordQuery &scope,
                                      const std::function<bool(const QJsonObject &)> &accept, int limit);
-    // What the party's sales, purchases, their returns and its payments dated before `date` ("yyyy-MM-dd")
-    // moved its balance by, as its statement runs: a document by what it left unpaid at its saving, owed to
-    // the firm or by it, a payment by its amount.
-    double partyMovedBefore(const QString &firmId, const QString &partyId, const QString &date);
-    // The party's sales, purchases, their returns and payments dated from `from` to `to` (both included),
-    // by date; on one day the documents first, each kind in the order written. Read from an index alone.
-    struct PartyBooksEntry
-    {
-        QString date;
-        bool payment = false;
-        QString kind; // the document's type, or the payment's "in" or "out"
-        double total = 0; // a document's total
-        double paid = 0; // what was paid with a document when saved, or the payment's amount
-        QString number;
-    };
-    std::vector<PartyBooksEntry> partyBooks(const QString &firmId, const QString &partyId,
-                                            const QString &from, const QString &to);
-    // The party's documents and payments as its list of transactions shows them, from their own rows of the
-    // running totals (party_entries) alone, by day and then as written, each given to `entry`; those of the
-    // kinds in `kindsLeftOut` are not read. The texts hold only while `entry` runs.
-    struct PartyEntry
-    {
-        QByteArrayView date; // empty when the record has no business date
-        bool payment = false;
-        QByteArrayView id;
-        QByteArrayView kind; // the document's type, or the payment's "in" or "out"
-        std::optional<QByteArrayView> number; // none when it has none
-        double total = 0; // a document's total, a payment's amount
-        double paid = 0; // what was paid with a document when saved, or the payment's amount in rupees
-    };
-    void partyEntries(const QString &firmId, const QString &partyId, const QStringList &kindsLeftOut,
-                      const std::function<void(const PartyEntry &)> &entry);
-    // Runs a statement, prepared once and kept, with positional values bound as the Qt driver binds them,
-    // except that a QByteArray is bound as UTF-8 text; `row` reads each row straight from the statement, with
-    // no value made of each column. The statement is let go of before this returns. Throws
-    // std::runtime_error when it fails.
-    void runStatement(const QString &sql, const QVariantList &values,
-                      const std::function<void(sqlite3_stmt *)> &row = {});
     std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
     // The same record as its stored JSON, not decoded.
     std::optional<QByteArray> recordJson(const QString &firmId, const QString &collection, const QString &id);
@@ -308,6 +236,16 @@ public:
     QJsonArray auditEntries(const QString &firmId, int limit);
 
 private:
+    friend class StoreJob;
+    friend class Firms; // keeps m_firmsRead
+    // Runs one statement with positional values; throws std::runtime_error when it fails.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // Runs a statement, prepared once and kept, with positional values bound as the Qt driver binds them,
+    // except that a QByteArray is bound as UTF-8 text; `row` reads each row straight from the statement, with
+    // no value made of each column. The statement is let go of before this returns. Throws
+    // std::runtime_error when it fails.
+    void runStatement(const QString &sql, const QVariantList &values,
+                      const std::function<void(sqlite3_stmt *)> &row = {});
     // Runs one of the store's own statements, prepared once and kept for the next time; `read` reads its rows
     // (it must not run the same statement again), and the statement is let go of before this returns, so
     // that no read stays open on the database. Throws std::runtime_error when it fails.
@@ -334,7 +272,6 @@ private:
     QVariantList recordColumns(const QString &collection, const QJsonObject &body) const;
     void writeText(qint64 seq, const QString &collection, const QJsonObject &body); // the searched text
     void dropText(const QString &firmId, const QString &collection, const QString &id);
-    static UserRow readUser(const QSqlQuery &query);
 
     // Runs the `takenBack` of what was said after the first `from` of m_besides, newest first, and forgets
     // them.
@@ -364,30 +301,31 @@ private:
         QString text;
     };
     std::vector<HeldText> m_heldTexts; // written by writeHeldTexts()
+};
 
+// A part of the store kept to one job (the books' figures, the Tally outbox, ...): its own statements on the
+// store's connection, in the store's transaction.
+class StoreJob
+{
 public:
-    // Access tokens of a login: a token counts while it carries the login's current generation, or is the
-    // one token kept through the last change that ended the others.
-    struct TokenState
-    {
-        qint64 generation = 0;
-        QString keptToken; // the "jti" of that token; empty when none is kept
-    };
-    TokenState tokenState(const QString &userId);
-    // What a request's sign-in is checked against, read at once: the login, its tokens' state and its role in
-    // `firmId` (none when it is no member there, or `firmId` is empty). None when there is no such login.
-    struct SignInState
-    {
-        UserRow user; // without the password digest
-        TokenState tokens;
-        std::optional<QString> role;
-    };
-    std::optional<SignInState> signInState(const QString &userId, const QString &firmId);
-    // Ends every token of the login but `keep` (a "jti", or empty to end them all).
-    void endTokens(const QString &userId, const QString &keep = {});
+    explicit StoreJob(Store &store)
+        : m_store(store)
+    { }
 
-private:
-    void createTokenSchema();
+protected:
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {}) { return m_store.exec(sql, values); }
+    void runStatement(const QString &sql, const QVariantList &values,
+                      const std::function<void(sqlite3_stmt *)> &row = {})
+    {
+        m_store.runStatement(sql, values, row);
+    }
+    void runKept(const QString &sql, const QVariantList &values,
+                 const std::function<void(QSqlQuery &)> &read = {})
+    {
+        m_store.runKept(sql, values, read);
+    }
+
+    Store &m_store;
 };
 
 } // namespace orvane::devserver

@@ -1,5 +1,6 @@
 // Firms and their members.
-#include "books/running_totals.h"
+#include "store/firms.h"
+#include "store/running_totals.h"
 #include "store/sql_binding.h"
 #include "store/store.h"
 #include "store/store_tables.h"
@@ -10,21 +11,21 @@
 
 namespace orvane::devserver {
 
-std::optional<QJsonObject> Store::firm(const QString &id)
+std::optional<QJsonObject> Firms::firm(const QString &id)
 {
-    if (m_inTransaction) {
-        if (const auto read = m_firmsRead.constFind(id); read != m_firmsRead.cend())
+    if (m_store.m_inTransaction) {
+        if (const auto read = m_store.m_firmsRead.constFind(id); read != m_store.m_firmsRead.cend())
             return *read;
     }
     std::optional<QJsonObject> firm;
     runStatement(QStringLiteral("SELECT body FROM firms WHERE id = ?"), {id},
                  [&firm](sqlite3_stmt *row) { firm = storage::objectOf(row, 0); });
-    if (m_inTransaction)
-        m_firmsRead.insert(id, firm);
+    if (m_store.m_inTransaction)
+        m_store.m_firmsRead.insert(id, firm);
     return firm;
 }
 
-QList<QJsonObject> Store::firms()
+QList<QJsonObject> Firms::firms()
 {
     QList<QJsonObject> result;
     QSqlQuery query = exec(QStringLiteral("SELECT body FROM firms ORDER BY seq"));
@@ -43,7 +44,7 @@ static QString freeName(const QString &base, const QString &mark, const QSet<QSt
     return name;
 }
 
-QString Store::unusedFirmName(const QString &base, const QString &mark)
+QString Firms::unusedFirmName(const QString &base, const QString &mark)
 {
     QSet<QString> taken;
     for (const QJsonObject &firm : firms())
@@ -51,7 +52,7 @@ QString Store::unusedFirmName(const QString &base, const QString &mark)
     return freeName(base, mark, taken);
 }
 
-QString Store::unusedFirmName(const QString &base, const QString &mark, const QString &userId)
+QString Firms::unusedFirmName(const QString &base, const QString &mark, const QString &userId)
 {
     QSet<QString> taken;
     for (const MemberRow &membership : firmsOf(userId)) {
@@ -61,18 +62,18 @@ QString Store::unusedFirmName(const QString &base, const QString &mark, const QS
     return freeName(base, mark, taken);
 }
 
-void Store::saveFirm(const QJsonObject &firm)
+void Firms::saveFirm(const QJsonObject &firm)
 {
-    m_firmsRead.clear();
+    m_store.m_firmsRead.clear();
     exec(
         QStringLiteral(
             "INSERT INTO firms (id, body) VALUES (?, ?) ON CONFLICT (id) DO UPDATE SET body = excluded.body"),
         {firm.value(QStringLiteral("id")).toString(), storage::toText(firm)});
 }
 
-void Store::deleteFirm(const QString &id)
+void Firms::deleteFirm(const QString &id)
 {
-    m_firmsRead.clear();
+    m_store.m_firmsRead.clear();
     for (auto it = storage::searchedCollections().cbegin(); it != storage::searchedCollections().cend(); ++it)
         exec(QStringLiteral("DELETE FROM ") + storage::textTable(it.key())
                  + QStringLiteral(
@@ -80,15 +81,15 @@ void Store::deleteFirm(const QString &id)
              {id, it.key()});
     exec(QStringLiteral("DELETE FROM records WHERE firm_id = ?"), {id});
     // What is left of it in the running totals: the rows that came to nothing, the parties' numbers.
-    forgetRunningTotals(*this, id);
+    forgetRunningTotals(m_store, id);
     exec(QStringLiteral("DELETE FROM idempotency WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM members WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM firms WHERE id = ?"), {id});
 }
 
-void Store::leaveFirm(const QString &id)
+void Firms::leaveFirm(const QString &id)
 {
-    m_firmsRead.clear();
+    m_store.m_firmsRead.clear();
     exec(QStringLiteral("DELETE FROM members WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM firms WHERE id = ?"), {id});
 }
@@ -116,7 +117,7 @@ bool Store::deleteFirmRecords(const QString &id, int count)
     return true;
 }
 
-std::optional<QString> Store::role(const QString &firmId, const QString &userId)
+std::optional<QString> Firms::role(const QString &firmId, const QString &userId)
 {
     std::optional<QString> role;
     runKept(QStringLiteral("SELECT role FROM members WHERE firm_id = ? AND user_id = ?"), {firmId, userId},
@@ -127,19 +128,19 @@ std::optional<QString> Store::role(const QString &firmId, const QString &userId)
     return role;
 }
 
-void Store::setRole(const QString &firmId, const QString &userId, const QString &role)
+void Firms::setRole(const QString &firmId, const QString &userId, const QString &role)
 {
     exec(QStringLiteral("INSERT INTO members (firm_id, user_id, role) VALUES (?, ?, ?) "
                         "ON CONFLICT (firm_id, user_id) DO UPDATE SET role = excluded.role"),
          {firmId, userId, role});
 }
 
-void Store::removeMember(const QString &firmId, const QString &userId)
+void Firms::removeMember(const QString &firmId, const QString &userId)
 {
     exec(QStringLiteral("DELETE FROM members WHERE firm_id = ? AND user_id = ?"), {firmId, userId});
 }
 
-QList<MemberRow> Store::membersOf(const QString &firmId)
+QList<MemberRow> Firms::membersOf(const QString &firmId)
 {
     QList<MemberRow> result;
     QSqlQuery query =
@@ -150,7 +151,7 @@ QList<MemberRow> Store::membersOf(const QString &firmId)
     return result;
 }
 
-QList<MemberRow> Store::firmsOf(const QString &userId)
+QList<MemberRow> Firms::firmsOf(const QString &userId)
 {
     QList<MemberRow> result;
     QSqlQuery query =

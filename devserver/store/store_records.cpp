@@ -1,6 +1,6 @@
 // The records of every collection: JSON bodies per firm with the indexed columns kept beside them, their
 // lists, look-ups and numbers.
-#include "routes/collection_defs.h"
+#include "store/collection_defs.h"
 #include "store/record_keys.h"
 #include "store/sql_binding.h"
 #include "store/store.h"

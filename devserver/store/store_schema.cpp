@@ -1,5 +1,5 @@
 // The tables and indexes of the store, made or brought up to this build's layout when it opens.
-#include "books/running_totals.h"
+#include "store/running_totals.h"
 #include "store/sql_binding.h"
 #include "store/store.h"
 #include "store/store_tables.h"

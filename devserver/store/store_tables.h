@@ -1,7 +1,7 @@
 #pragma once
 
-// What the store's files share of its tables: the columns kept beside each record and the tables of the
-// searched texts.
+// What the store's files share of its tables: the columns kept beside each record, the tables of the searched
+// texts and the condition that keeps a login to what he sees.
 
 #include <QHash>
 #include <QJsonObject>
@@ -29,3 +29,12 @@ const QHash<QString, QStringList> &searchedCollections();
 QString textTable(const QString &collection);
 
 } // namespace orvane::devserver::storage
+
+namespace orvane::devserver {
+
+// The condition on a document or payment row of `records` (`row`: its name or alias in the statement) that
+// keeps those a login kept to his own data sees: those he entered, and those of the parties assigned to
+// him. Its values, in order: the login's id, the firm's id, the login's id.
+QString seenByCondition(const QString &row);
+
+} // namespace orvane::devserver

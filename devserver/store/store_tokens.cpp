@@ -1,18 +1,18 @@
 // The state of each login's access tokens.
+#include "store/logins.h"
 #include "store/sql_binding.h"
-#include "store/store.h"
 
 #include <sqlite3.h>
 
 namespace orvane::devserver {
 
-void Store::createTokenSchema()
+void Logins::createSchema()
 {
     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS token_state (user_id TEXT PRIMARY KEY, "
                         "generation INTEGER NOT NULL, kept_token TEXT)"));
 }
 
-Store::TokenState Store::tokenState(const QString &userId)
+Logins::TokenState Logins::tokenState(const QString &userId)
 {
     TokenState state;
     runKept(QStringLiteral("SELECT generation, kept_token FROM token_state WHERE user_id = ?"), {userId},
@@ -23,7 +23,7 @@ Store::TokenState Store::tokenState(const QString &userId)
     return state;
 }
 
-std::optional<Store::SignInState> Store::signInState(const QString &userId, const QString &firmId)
+std::optional<Logins::SignInState> Logins::signInState(const QString &userId, const QString &firmId)
 {
     std::optional<SignInState> state;
     runStatement(QStringLiteral("SELECT u.id, u.email, u.full_name, u.master, u.disabled, u.last_firm, "
@@ -47,7 +47,7 @@ std::optional<Store::SignInState> Store::signInState(const QString &userId, cons
     return state;
 }
 
-void Store::endTokens(const QString &userId, const QString &keep)
+void Logins::endTokens(const QString &userId, const QString &keep)
 {
     exec(QStringLiteral("INSERT INTO token_state (user_id, generation, kept_token) VALUES (?, 1, ?) "
                         "ON CONFLICT (user_id) DO UPDATE SET generation = generation + 1, "

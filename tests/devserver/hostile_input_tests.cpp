@@ -66,8 +66,9 @@ TEST_F(HostileInputTest, BodiesNestedTooDeeplyOrRecordsTooLargeAreRefusedAndStor
         const Answer answer =
             callRaw(c.path == QLatin1String("/firm") ? "PATCH" : "POST", c.path, owner, c.body);
         EXPECT_EQ(answer.status, c.status) << qPrintable(answer.errorMessage());
-        if (QByteArray(c.name) == "record over 1 MB")
+        if (QByteArray(c.name) == "record over 1 MB") {
             EXPECT_EQ(answer.errorCode(), QStringLiteral("too_large"));
+        }
         if (c.status == 400 && QByteArray(c.name).contains("levels")) {
             EXPECT_EQ(answer.errorMessage(),
                       QStringLiteral("The request is nested too deeply (at most 32 levels)."));

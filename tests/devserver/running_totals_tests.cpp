@@ -1,5 +1,5 @@
 #include "devserver_fixture.h"
-#include "books/running_totals.h"
+#include "store/running_totals.h"
 
 #include <QSet>
 #include <QSqlDatabase>

@@ -9,16 +9,12 @@
 
 namespace orvane::devserver {
 
-struct Caller;
-
 // Who may read or write a collection.
 enum class Access {
     Member, // any login of the firm
     NotSalesman, // owner, admin and accountant
     Admin, // owner and admin
 };
-
-bool allows(Access access, const Caller &caller);
 
 // The largest figure a record may hold in a field the service knows: a trillion, far above any amount, price
 // or quantity of a small business and far below where a double stops counting paise.

@@ -1,6 +1,4 @@
-#include "routes/collection_defs.h"
-
-#include "http/http_types.h"
+#include "store/collection_defs.h"
 
 #include <QJsonArray>
 
@@ -8,26 +6,19 @@
 
 namespace orvane::devserver {
 
-bool allows(Access access, const Caller &caller)
-{
-    switch (access) {
-    case Access::Member:
-        return !caller.role.isEmpty();
-    case Access::NotSalesman:
-        return !caller.role.isEmpty() && !caller.isSalesman();
-    case Access::Admin:
-        return caller.isAdmin();
-    }
-    return false;
-}
-
 namespace {
+
+// A key or name as written here.
+QString latin(const char *text)
+{
+    return QString::fromUtf8(text);
+}
 
 using Kind = FieldRule::Kind;
 
 FieldRule text(const char *key, int maxLength)
 {
-    FieldRule rule {s(key), Kind::Text};
+    FieldRule rule {latin(key), Kind::Text};
     rule.maxLength = maxLength;
     return rule;
 }
@@ -39,7 +30,7 @@ FieldRule id(const char *key)
 
 FieldRule number(const char *key, double minimum = -kMaxFigure, double maximum = kMaxFigure)
 {
-    FieldRule rule {s(key), Kind::Number};
+    FieldRule rule {latin(key), Kind::Number};
     rule.minimum = minimum;
     rule.maximum = maximum;
     return rule;
@@ -65,24 +56,24 @@ FieldRule integer(const char *key, double minimum, double maximum)
 
 FieldRule flag(const char *key)
 {
-    return FieldRule {s(key), Kind::Flag};
+    return FieldRule {latin(key), Kind::Flag};
 }
 
 FieldRule date(const char *key)
 {
-    return FieldRule {s(key), Kind::Date};
+    return FieldRule {latin(key), Kind::Date};
 }
 
 FieldRule choice(const char *key, const QStringList &choices)
 {
-    FieldRule rule {s(key), Kind::Choice};
+    FieldRule rule {latin(key), Kind::Choice};
     rule.choices = choices;
     return rule;
 }
 
 FieldRule list(const char *key, const QList<FieldRule> &items = {})
 {
-    FieldRule rule {s(key), Kind::List};
+    FieldRule rule {latin(key), Kind::List};
     rule.items = items;
     return rule;
 }
@@ -95,23 +86,28 @@ constexpr int kCode = 20;
 
 QList<CollectionDef> buildDefs()
 {
-    const QString today = s("$today");
+    const QString today = latin("$today");
     QList<CollectionDef> defs;
 
     CollectionDef invoices;
-    invoices.path = invoices.name = s("invoices");
+    invoices.path = invoices.name = latin("invoices");
     invoices.read = invoices.write = Access::Member;
-    invoices.updateVerb = s("PUT");
-    invoices.dateKey = s("invoiceDate");
-    invoices.typeKey = s("type");
-    invoices.types = QStringList {s("sale"),        s("purchase"),         s("estimate"),
-                                  s("sale_order"),  s("delivery_challan"), s("proforma"),
-                                  s("credit_note"), s("purchase_order"),   s("debit_note")};
-    invoices.restrictedTypes = QStringList {s("purchase"), s("purchase_order"), s("debit_note")};
-    invoices.numbered = s("invoices");
-    invoices.defaults = QJsonObject {
-        {s("invoiceDate"), today},     {s("isCash"), false}, {s("total"), 0},    {s("received"), 0},
-        {s("paymentMode"), s("cash")}, {s("subtotal"), 0},   {s("roundOff"), 0}, {s("lines"), QJsonArray()}};
+    invoices.updateVerb = latin("PUT");
+    invoices.dateKey = latin("invoiceDate");
+    invoices.typeKey = latin("type");
+    invoices.types = QStringList {latin("sale"),        latin("purchase"),         latin("estimate"),
+                                  latin("sale_order"),  latin("delivery_challan"), latin("proforma"),
+                                  latin("credit_note"), latin("purchase_order"),   latin("debit_note")};
+    invoices.restrictedTypes = QStringList {latin("purchase"), latin("purchase_order"), latin("debit_note")};
+    invoices.numbered = latin("invoices");
+    invoices.defaults = QJsonObject {{latin("invoiceDate"), today},
+                                     {latin("isCash"), false},
+                                     {latin("total"), 0},
+                                     {latin("received"), 0},
+                                     {latin("paymentMode"), latin("cash")},
+                                     {latin("subtotal"), 0},
+                                     {latin("roundOff"), 0},
+                                     {latin("lines"), QJsonArray()}};
     invoices.fields = {text("number", kNumber),
                        date("invoiceDate"),
                        date("dueDate"),
@@ -176,24 +172,24 @@ QList<CollectionDef> buildDefs()
                        list("payments", {text("mode", kCode), id("bankAccountId"), amount("amount")}),
                        list("charges", {text("name", kName), number("amount")})};
     // The e-invoice keys are set by the e-invoice routes alone.
-    invoices.serverKeys = QStringList {s("balance"),        s("linkedAmount"),  s("convertedInvoiceId"),
-                                       s("convertedType"),  s("status"),        s("paymentLabel"),
-                                       s("discountByAmount"), s("einvoiceStatus"), s("irn"),
-                                       s("ackNo"),          s("ewayBillNo")};
+    invoices.serverKeys = QStringList {
+        latin("balance"), latin("linkedAmount"), latin("convertedInvoiceId"), latin("convertedType"),
+        latin("status"),  latin("paymentLabel"), latin("discountByAmount"),   latin("einvoiceStatus"),
+        latin("irn"),     latin("ackNo"),        latin("ewayBillNo")};
     defs.append(invoices);
 
     CollectionDef payments;
-    payments.path = payments.name = s("payments");
+    payments.path = payments.name = latin("payments");
     payments.read = payments.write = Access::Member;
-    payments.updateVerb = s("PUT");
-    payments.dateKey = s("paymentDate");
-    payments.typeKey = s("type");
-    payments.types = QStringList {s("in"), s("out")};
-    payments.restrictedTypes = QStringList {s("out")};
-    payments.numbered = s("payments");
-    payments.required = QStringList {s("partyId")};
-    payments.defaults =
-        QJsonObject {{s("paymentDate"), today}, {s("amount"), 0}, {s("paymentMode"), s("cash")}};
+    payments.updateVerb = latin("PUT");
+    payments.dateKey = latin("paymentDate");
+    payments.typeKey = latin("type");
+    payments.types = QStringList {latin("in"), latin("out")};
+    payments.restrictedTypes = QStringList {latin("out")};
+    payments.numbered = latin("payments");
+    payments.required = QStringList {latin("partyId")};
+    payments.defaults = QJsonObject {
+        {latin("paymentDate"), today}, {latin("amount"), 0}, {latin("paymentMode"), latin("cash")}};
     payments.fields = {text("number", kNumber),
                        date("paymentDate"),
                        id("partyId"),
@@ -205,23 +201,23 @@ QList<CollectionDef> buildDefs()
                        text("description", kNotes),
                        list("parts", {text("mode", kCode), id("bankAccountId"), amount("amount")}),
                        list("allocations", {id("invoiceId"), amount("amount")})};
-    payments.serverKeys = QStringList {s("partyName"), s("linkedAmount")};
+    payments.serverKeys = QStringList {latin("partyName"), latin("linkedAmount")};
     defs.append(payments);
 
     CollectionDef parties;
-    parties.path = parties.name = s("parties");
+    parties.path = parties.name = latin("parties");
     parties.read = parties.write = Access::Member;
-    parties.updateVerb = s("PATCH");
-    parties.required = QStringList {s("name")};
-    parties.defaults = QJsonObject {{s("gstType"), s("unregistered")},
-                                    {s("openingBalance"), 0},
-                                    {s("openingBalanceDate"), today},
-                                    {s("additionalFields"), QJsonArray()},
-                                    {s("loyaltyPoints"), 0}};
+    parties.updateVerb = latin("PATCH");
+    parties.required = QStringList {latin("name")};
+    parties.defaults = QJsonObject {{latin("gstType"), latin("unregistered")},
+                                    {latin("openingBalance"), 0},
+                                    {latin("openingBalanceDate"), today},
+                                    {latin("additionalFields"), QJsonArray()},
+                                    {latin("loyaltyPoints"), 0}};
     parties.fields = {text("name", kName),
                       text("phone", kCode),
                       text("gstin", 15),
-                      choice("gstType", {s("unregistered"), s("regular"), s("composition")}),
+                      choice("gstType", {latin("unregistered"), latin("regular"), latin("composition")}),
                       text("stateCode", 2),
                       text("email", 254),
                       text("billingAddress", kAddress),
@@ -240,37 +236,37 @@ QList<CollectionDef> buildDefs()
                       id("assignedUserId"),
                       text("currencyCode", kCode),
                       integer("loyaltyOpening", 0, kMaxFigure)};
-    parties.opening = OpeningFigure {s("openingBalance"), s("openingBalanceDate"), {}};
-    parties.serverKeys =
-        QStringList {s("balance"), s("fxBalance"), s("loyaltyPoints"), s("groupName"), s("assignedUserName")};
+    parties.opening = OpeningFigure {latin("openingBalance"), latin("openingBalanceDate"), {}};
+    parties.serverKeys = QStringList {latin("balance"), latin("fxBalance"), latin("loyaltyPoints"),
+                                      latin("groupName"), latin("assignedUserName")};
     defs.append(parties);
 
     CollectionDef groups;
-    groups.path = groups.name = s("party-groups");
-    groups.updateVerb = s("PATCH");
+    groups.path = groups.name = latin("party-groups");
+    groups.updateVerb = latin("PATCH");
     groups.answersList = true;
-    groups.required = QStringList {s("name")};
+    groups.required = QStringList {latin("name")};
     groups.fields = {text("name", kName)};
-    groups.serverKeys = QStringList {s("partyCount")};
+    groups.serverKeys = QStringList {latin("partyCount")};
     defs.append(groups);
 
     CollectionDef items;
-    items.path = items.name = s("items");
-    items.updateVerb = s("PATCH");
-    items.typeKey = s("type");
-    items.types = QStringList {s("product"), s("service")};
-    items.required = QStringList {s("name")};
-    items.defaults = QJsonObject {{s("type"), s("product")},
-                                  {s("salePrice"), 0},
-                                  {s("salePriceIncludesTax"), false},
-                                  {s("saleDiscount"), 0},
-                                  {s("saleDiscountType"), s("percent")},
-                                  {s("purchasePrice"), 0},
-                                  {s("purchasePriceIncludesTax"), false},
-                                  {s("openingQty"), 0},
-                                  {s("openingDate"), today},
-                                  {s("stockValue"), 0},
-                                  {s("lowStock"), false}};
+    items.path = items.name = latin("items");
+    items.updateVerb = latin("PATCH");
+    items.typeKey = latin("type");
+    items.types = QStringList {latin("product"), latin("service")};
+    items.required = QStringList {latin("name")};
+    items.defaults = QJsonObject {{latin("type"), latin("product")},
+                                  {latin("salePrice"), 0},
+                                  {latin("salePriceIncludesTax"), false},
+                                  {latin("saleDiscount"), 0},
+                                  {latin("saleDiscountType"), latin("percent")},
+                                  {latin("purchasePrice"), 0},
+                                  {latin("purchasePriceIncludesTax"), false},
+                                  {latin("openingQty"), 0},
+                                  {latin("openingDate"), today},
+                                  {latin("stockValue"), 0},
+                                  {latin("lowStock"), false}};
     // An opening quantity may be below zero: a product sold beyond its stock carries that into a new year or,
     // through the items export, into another company.
     items.fields = {text("name", kName),
@@ -281,7 +277,7 @@ QList<CollectionDef> buildDefs()
                     amount("salePrice"),
                     flag("salePriceIncludesTax"),
                     amount("saleDiscount"),
-                    choice("saleDiscountType", {s("percent"), s("amount")}),
+                    choice("saleDiscountType", {latin("percent"), latin("amount")}),
                     amount("wholesalePrice"),
                     amount("wholesaleMinQty"),
                     amount("purchasePrice"),
@@ -296,176 +292,174 @@ QList<CollectionDef> buildDefs()
                     percent("cessRate"),
                     amount("mrp"),
                     integer("serviceReminderDays", 0, 3650)};
-    items.opening = OpeningFigure {s("openingQty"), s("openingDate"), {s("openingPrice")}};
-    items.serverKeys = QStringList {s("stockQty"), s("stockValue"), s("lowStock"), s("categoryName")};
+    items.opening = OpeningFigure {latin("openingQty"), latin("openingDate"), {latin("openingPrice")}};
+    items.serverKeys =
+        QStringList {latin("stockQty"), latin("stockValue"), latin("lowStock"), latin("categoryName")};
     defs.append(items);
 
     CollectionDef categories;
-    categories.path = categories.name = s("categories");
-    categories.updateVerb = s("PATCH");
-    categories.required = QStringList {s("name")};
+    categories.path = categories.name = latin("categories");
+    categories.updateVerb = latin("PATCH");
+    categories.required = QStringList {latin("name")};
     categories.fields = {text("name", kName)};
-    categories.serverKeys = QStringList {s("itemCount")};
+    categories.serverKeys = QStringList {latin("itemCount")};
     defs.append(categories);
 
     CollectionDef units;
-    units.path = units.name = s("units");
-    units.required = QStringList {s("name"), s("shortName")};
+    units.path = units.name = latin("units");
+    units.required = QStringList {latin("name"), latin("shortName")};
     units.fields = {text("name", 100), text("shortName", kCode)};
     defs.append(units);
 
     CollectionDef godowns;
-    godowns.path = godowns.name = s("godowns");
-    godowns.updateVerb = s("PUT");
+    godowns.path = godowns.name = latin("godowns");
+    godowns.updateVerb = latin("PUT");
     godowns.answersList = true;
-    godowns.required = QStringList {s("name")};
+    godowns.required = QStringList {latin("name")};
     godowns.fields = {text("name", kName), text("address", kAddress)};
-    godowns.serverKeys = QStringList {s("itemCount"), s("stockValue")};
+    godowns.serverKeys = QStringList {latin("itemCount"), latin("stockValue")};
     defs.append(godowns);
 
     CollectionDef banks;
-    banks.path = banks.name = s("bank-accounts");
-    banks.updateVerb = s("PATCH");
-    banks.required = QStringList {s("name")};
-    banks.defaults = QJsonObject {{s("openingBalance"), 0}, {s("openingDate"), today}};
+    banks.path = banks.name = latin("bank-accounts");
+    banks.updateVerb = latin("PATCH");
+    banks.required = QStringList {latin("name")};
+    banks.defaults = QJsonObject {{latin("openingBalance"), 0}, {latin("openingDate"), today}};
     banks.fields = {text("name", kName), text("bankName", kName),  text("accountNumber", 40),
                     text("ifsc", kCode), number("openingBalance"), date("openingDate")};
-    banks.opening = OpeningFigure {s("openingBalance"), s("openingDate"), {}};
-    banks.serverKeys = QStringList {s("balance")};
+    banks.opening = OpeningFigure {latin("openingBalance"), latin("openingDate"), {}};
+    banks.serverKeys = QStringList {latin("balance")};
     defs.append(banks);
 
     CollectionDef adjustments;
-    adjustments.path = adjustments.name = s("fund-adjustments");
+    adjustments.path = adjustments.name = latin("fund-adjustments");
     adjustments.read = Access::NotSalesman;
-    adjustments.updateVerb = s("PUT");
-    adjustments.dateKey = s("date");
-    adjustments.required = QStringList {s("kind")};
-    adjustments.defaults = QJsonObject {{s("date"), today}};
+    adjustments.updateVerb = latin("PUT");
+    adjustments.dateKey = latin("date");
+    adjustments.required = QStringList {latin("kind")};
+    adjustments.defaults = QJsonObject {{latin("date"), today}};
     adjustments.fields = {text("kind", kCode), date("date"), amount("amount"), text("description", kNotes)};
     defs.append(adjustments);
 
     CollectionDef loans;
-    loans.path = loans.name = s("loan-accounts");
+    loans.path = loans.name = latin("loan-accounts");
     loans.read = Access::NotSalesman;
-    loans.updateVerb = s("PATCH");
-    loans.required = QStringList {s("name")};
-    loans.fields = {text("name", kName),
-                    text("lender", kName),
-                    text("accountNumber", 40),
-                    amount("openingBalance"),
-                    percent("interestRate"),
-                    integer("termMonths", 0, 1200),
-                    text("description", kNotes),
-                    date("balanceDate"),
-                    id("bankAccountId")};
-    loans.opening = OpeningFigure {s("openingBalance"), s("balanceDate"), {s("bankAccountId")}};
+    loans.updateVerb = latin("PATCH");
+    loans.required = QStringList {latin("name")};
+    loans.fields = {text("name", kName),         text("lender", kName),   text("accountNumber", 40),
+                    amount("openingBalance"),    percent("interestRate"), integer("termMonths", 0, 1200),
+                    text("description", kNotes), date("balanceDate"),     id("bankAccountId")};
+    loans.opening = OpeningFigure {latin("openingBalance"), latin("balanceDate"), {latin("bankAccountId")}};
     defs.append(loans);
 
     CollectionDef loanTxns;
-    loanTxns.path = loanTxns.name = s("loan-transactions");
+    loanTxns.path = loanTxns.name = latin("loan-transactions");
     loanTxns.read = Access::NotSalesman;
-    loanTxns.updateVerb = s("PUT");
-    loanTxns.dateKey = s("date");
-    loanTxns.parentPath = s("loan-accounts");
-    loanTxns.subPath = s("transactions");
-    loanTxns.parentKey = s("loanAccountId");
-    loanTxns.required = QStringList {s("kind")};
-    loanTxns.defaults = QJsonObject {{s("date"), today}};
+    loanTxns.updateVerb = latin("PUT");
+    loanTxns.dateKey = latin("date");
+    loanTxns.parentPath = latin("loan-accounts");
+    loanTxns.subPath = latin("transactions");
+    loanTxns.parentKey = latin("loanAccountId");
+    loanTxns.required = QStringList {latin("kind")};
+    loanTxns.defaults = QJsonObject {{latin("date"), today}};
     loanTxns.fields = {text("kind", kCode), date("date"), amount("principal"), amount("interest")};
     defs.append(loanTxns);
 
     CollectionDef expenses;
-    expenses.path = expenses.name = s("expenses");
+    expenses.path = expenses.name = latin("expenses");
     expenses.read = Access::NotSalesman;
-    expenses.updateVerb = s("PUT");
-    expenses.dateKey = s("date");
-    expenses.defaults = QJsonObject {{s("date"), today}};
+    expenses.updateVerb = latin("PUT");
+    expenses.dateKey = latin("date");
+    expenses.defaults = QJsonObject {{latin("date"), today}};
     expenses.fields = {text("number", kNumber), date("date"), amount("total"), text("description", kNotes)};
     defs.append(expenses);
 
     CollectionDef expenseCategories;
-    expenseCategories.path = expenseCategories.name = s("expense-categories");
+    expenseCategories.path = expenseCategories.name = latin("expense-categories");
     expenseCategories.read = Access::NotSalesman;
-    expenseCategories.updateVerb = s("PATCH");
-    expenseCategories.required = QStringList {s("name")};
+    expenseCategories.updateVerb = latin("PATCH");
+    expenseCategories.required = QStringList {latin("name")};
     expenseCategories.fields = {text("name", kName)};
     defs.append(expenseCategories);
 
     CollectionDef expenseItems;
-    expenseItems.path = expenseItems.name = s("expense-items");
+    expenseItems.path = expenseItems.name = latin("expense-items");
     expenseItems.read = Access::NotSalesman;
-    expenseItems.updateVerb = s("PUT");
+    expenseItems.updateVerb = latin("PUT");
     expenseItems.answersList = true;
-    expenseItems.required = QStringList {s("name")};
+    expenseItems.required = QStringList {latin("name")};
     expenseItems.fields = {text("name", kName)};
     defs.append(expenseItems);
 
     CollectionDef journals;
-    journals.path = journals.name = s("journals");
+    journals.path = journals.name = latin("journals");
     journals.read = Access::NotSalesman;
-    journals.updateVerb = s("PUT");
-    journals.dateKey = s("date");
-    journals.numbered = s("journals");
-    journals.defaults = QJsonObject {{s("date"), today}};
+    journals.updateVerb = latin("PUT");
+    journals.dateKey = latin("date");
+    journals.numbered = latin("journals");
+    journals.defaults = QJsonObject {{latin("date"), today}};
     journals.fields = {text("number", kNumber), date("date"), text("description", kNotes)};
     defs.append(journals);
 
     CollectionDef ledgers;
-    ledgers.path = ledgers.name = s("ledger-accounts");
+    ledgers.path = ledgers.name = latin("ledger-accounts");
     ledgers.read = Access::NotSalesman;
-    ledgers.updateVerb = s("PUT");
+    ledgers.updateVerb = latin("PUT");
     ledgers.answersList = true;
-    ledgers.required = QStringList {s("name"), s("type")};
-    ledgers.fields = {text("name", kName),
-                      choice("type", {s("asset"), s("liability"), s("income"), s("expense"), s("equity")})};
+    ledgers.required = QStringList {latin("name"), latin("type")};
+    ledgers.fields = {
+        text("name", kName),
+        choice("type",
+               {latin("asset"), latin("liability"), latin("income"), latin("expense"), latin("equity")})};
     defs.append(ledgers);
 
     CollectionDef currencies;
-    currencies.path = currencies.name = s("currencies");
-    currencies.upsertKey = s("code");
+    currencies.path = currencies.name = latin("currencies");
+    currencies.upsertKey = latin("code");
     currencies.answersList = true;
-    currencies.required = QStringList {s("code")};
+    currencies.required = QStringList {latin("code")};
     currencies.fields = {text("code", kCode), text("symbol", kCode), amount("rate")};
     defs.append(currencies);
 
     CollectionDef files;
-    files.path = files.name = s("files");
+    files.path = files.name = latin("files");
     files.write = Access::Member;
-    files.required = QStringList {s("name"), s("mimeType")};
+    files.required = QStringList {latin("name"), latin("mimeType")};
     files.fields = {
         text("name", 255),
-        choice("mimeType", {s("image/png"), s("image/jpeg"), s("image/webp"), s("application/pdf")})};
-    files.serverKeys = QStringList {s("size")};
+        choice("mimeType",
+               {latin("image/png"), latin("image/jpeg"), latin("image/webp"), latin("application/pdf")})};
+    files.serverKeys = QStringList {latin("size")};
     defs.append(files);
 
     CollectionDef attachments;
-    attachments.path = attachments.name = s("attachments");
+    attachments.path = attachments.name = latin("attachments");
     attachments.write = Access::Member;
     attachments.answersList = true;
-    attachments.listScope = QStringList {s("ownerType"), s("ownerId")};
-    attachments.required = QStringList {s("ownerType"), s("ownerId"), s("fileId")};
-    attachments.fields = {choice("ownerType", {s("invoice"), s("payment"), s("expense")}), id("ownerId"),
-                          id("fileId")};
-    attachments.serverKeys = QStringList {s("name"), s("mimeType"), s("size")};
+    attachments.listScope = QStringList {latin("ownerType"), latin("ownerId")};
+    attachments.required = QStringList {latin("ownerType"), latin("ownerId"), latin("fileId")};
+    attachments.fields = {choice("ownerType", {latin("invoice"), latin("payment"), latin("expense")}),
+                          id("ownerId"), id("fileId")};
+    attachments.serverKeys = QStringList {latin("name"), latin("mimeType"), latin("size")};
     defs.append(attachments);
 
     CollectionDef geofences;
-    geofences.path = s("locations/geofences");
-    geofences.name = s("geofences");
+    geofences.path = latin("locations/geofences");
+    geofences.name = latin("geofences");
     geofences.write = Access::Admin;
-    geofences.required = QStringList {s("name"), s("latitude"), s("longitude"), s("radiusM")};
+    geofences.required = QStringList {latin("name"), latin("latitude"), latin("longitude"), latin("radiusM")};
     geofences.fields = {text("name", kName), number("latitude", -90, 90), number("longitude", -180, 180),
                         integer("radiusM", 10, 100000)};
     defs.append(geofences);
 
     CollectionDef challans;
-    challans.path = s("tax-statements/challans");
-    challans.name = s("tax-challans");
+    challans.path = latin("tax-statements/challans");
+    challans.name = latin("tax-challans");
     challans.read = Access::NotSalesman;
-    challans.required = QStringList {s("kind"), s("taxYear"), s("quarter")};
-    challans.fields = {choice("kind", {s("tds"), s("tcs")}),
+    challans.required = QStringList {latin("kind"), latin("taxYear"), latin("quarter")};
+    challans.fields = {choice("kind", {latin("tds"), latin("tcs")}),
                        text("taxYear", 6),
-                       choice("quarter", {s("Q1"), s("Q2"), s("Q3"), s("Q4")}),
+                       choice("quarter", {latin("Q1"), latin("Q2"), latin("Q3"), latin("Q4")}),
                        text("bsrCode", kCode),
                        text("challanNo", kCode),
                        date("depositDate"),
@@ -497,7 +491,7 @@ const CollectionDef &collectionDef(const QString &name)
 
 QString deletedNumbersOf(const CollectionDef &def)
 {
-    return s("deleted-numbers-") + def.name;
+    return latin("deleted-numbers-") + def.name;
 }
 
 QList<FieldRule> deletedNumberFields(const CollectionDef &def)

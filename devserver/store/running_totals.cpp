@@ -1,8 +1,10 @@
 // The running totals, in one list of their kinds: the tables each is kept in, how it is filled from the
-// records, and what the triggers on the records run to keep it as each record is written. A party's books are
-// read here too, from its months' totals and from its index.
-#include "books/running_totals.h"
+// records, and what the triggers on the records run to keep it as each record is written. The books' reads of
+// them (BooksTables) that lean on their statements are here too: the books' totals and a party's books, from
+// its months' totals and from its index.
+#include "store/running_totals.h"
 
+#include "store/books_tables.h"
 #include "store/sql_binding.h"
 #include "store/store.h"
 
@@ -368,16 +370,25 @@ QStringList runningTotalTables()
     return tables;
 }
 
+// The running totals' own statements on the store's connection.
+class RunningTotalsSql : public StoreJob
+{
+public:
+    using StoreJob::exec;
+    using StoreJob::StoreJob;
+};
+
 void keepRunningTotals(Store &store, bool refill)
 {
+    RunningTotalsSql sql(store);
     const QStringList tables = runningTotalTables();
     QStringList parts = tables;
     for (const char *trigger : kTotalsTriggers)
         parts.append(QLatin1String(trigger));
     QSqlQuery present =
-        store.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (")
-                       + QStringLiteral("?, ").repeated(parts.size() - 1) + QStringLiteral("?)"),
-                   QVariantList(parts.cbegin(), parts.cend()));
+        sql.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (")
+                     + QStringLiteral("?, ").repeated(parts.size() - 1) + QStringLiteral("?)"),
+                 QVariantList(parts.cbegin(), parts.cend()));
     const bool whole = present.next() && present.value(0).toInt() == parts.size();
     present.finish();
     if (whole && !refill && store.meta(QStringLiteral("running-totals")) == kTotalsLayout)
@@ -385,31 +396,31 @@ void keepRunningTotals(Store &store, bool refill)
     store.begin();
     try {
         for (const char *trigger : kTotalsTriggers)
-            store.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
+            sql.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
         for (const char *trigger : kRetiredTotalsTriggers)
-            store.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
+            sql.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
         for (const QString &table : tables)
-            store.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+            sql.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
         for (const RunningTotal &kind : kinds()) {
             for (const QString &statement : kind.make)
-                store.exec(statement);
+                sql.exec(statement);
         }
         const QString kept = QStringLiteral("'invoices' OR %1.collection = 'payments'");
-        store.exec(QStringLiteral("CREATE TRIGGER running_totals_on_insert AFTER INSERT ON records WHEN "
-                                  "NEW.collection = ")
-                   + kept.arg(QStringLiteral("NEW")) + QStringLiteral(" BEGIN ")
-                   + keepEveryTotal(QStringLiteral("NEW"), QStringLiteral("1")) + QStringLiteral("END"));
-        store.exec(QStringLiteral("CREATE TRIGGER running_totals_on_delete AFTER DELETE ON records WHEN "
-                                  "OLD.collection = ")
-                   + kept.arg(QStringLiteral("OLD")) + QStringLiteral(" BEGIN ")
-                   + keepEveryTotal(QStringLiteral("OLD"), QStringLiteral("-1")) + QStringLiteral("END"));
-        store.exec(QStringLiteral("CREATE TRIGGER running_totals_on_update AFTER UPDATE ON records WHEN "
-                                  "OLD.collection = ")
-                   + kept.arg(QStringLiteral("OLD")) + QStringLiteral(" OR NEW.collection = ")
-                   + kept.arg(QStringLiteral("NEW")) + QStringLiteral(" BEGIN ")
-                   + keepEveryTotal(QStringLiteral("OLD"), QStringLiteral("-1"))
-                   + keepEveryTotal(QStringLiteral("NEW"), QStringLiteral("1")) + QStringLiteral("END"));
-        store.exec(QStringLiteral("DELETE FROM meta WHERE key IN ('records-totals', 'books-totals')"));
+        sql.exec(QStringLiteral("CREATE TRIGGER running_totals_on_insert AFTER INSERT ON records WHEN "
+                                "NEW.collection = ")
+                 + kept.arg(QStringLiteral("NEW")) + QStringLiteral(" BEGIN ")
+                 + keepEveryTotal(QStringLiteral("NEW"), QStringLiteral("1")) + QStringLiteral("END"));
+        sql.exec(QStringLiteral("CREATE TRIGGER running_totals_on_delete AFTER DELETE ON records WHEN "
+                                "OLD.collection = ")
+                 + kept.arg(QStringLiteral("OLD")) + QStringLiteral(" BEGIN ")
+                 + keepEveryTotal(QStringLiteral("OLD"), QStringLiteral("-1")) + QStringLiteral("END"));
+        sql.exec(QStringLiteral("CREATE TRIGGER running_totals_on_update AFTER UPDATE ON records WHEN "
+                                "OLD.collection = ")
+                 + kept.arg(QStringLiteral("OLD")) + QStringLiteral(" OR NEW.collection = ")
+                 + kept.arg(QStringLiteral("NEW")) + QStringLiteral(" BEGIN ")
+                 + keepEveryTotal(QStringLiteral("OLD"), QStringLiteral("-1"))
+                 + keepEveryTotal(QStringLiteral("NEW"), QStringLiteral("1")) + QStringLiteral("END"));
+        sql.exec(QStringLiteral("DELETE FROM meta WHERE key IN ('records-totals', 'books-totals')"));
         store.setMeta(QStringLiteral("running-totals"), kTotalsLayout);
         store.commit();
     } catch (...) {
@@ -420,9 +431,10 @@ void keepRunningTotals(Store &store, bool refill)
 
 void forgetRunningTotals(Store &store, const QString &firmId)
 {
+    RunningTotalsSql sql(store);
     for (const RunningTotal &kind : kinds()) {
         for (const QString &statement : kind.forget)
-            store.exec(statement, {firmId});
+            sql.exec(statement, {firmId});
     }
 }
 
@@ -433,21 +445,22 @@ QString moneyApart(const QString &row)
         .arg(row);
 }
 
-QList<BooksTotal> booksTotals(Store &store, const QString &firmId, const QString &from, const QString &to)
+QList<BooksTables::BooksTotal> BooksTables::booksTotals(const QString &firmId, const QString &from,
+                                                        const QString &to)
 {
     QList<BooksTotal> totals;
-    QSqlQuery rows = store.exec(
-        QStringLiteral(
-            "SELECT account, SUM(CASE WHEN day < ? THEN amount ELSE 0 END), SUM(CASE WHEN day >= ? "
-            "AND day <= ? THEN amount ELSE 0 END) FROM totals_books WHERE firm_id = ? GROUP BY "
-            "account"),
-        {from, from, to, firmId});
+    QSqlQuery rows =
+        exec(QStringLiteral(
+                 "SELECT account, SUM(CASE WHEN day < ? THEN amount ELSE 0 END), SUM(CASE WHEN day >= ? "
+                 "AND day <= ? THEN amount ELSE 0 END) FROM totals_books WHERE firm_id = ? GROUP BY "
+                 "account"),
+             {from, from, to, firmId});
     while (rows.next())
         totals.append({rows.value(0).toString(), rows.value(1).toLongLong(), rows.value(2).toLongLong()});
     return totals;
 }
 
-double Store::partyMovedBefore(const QString &firmId, const QString &partyId, const QString &date)
+double BooksTables::partyMovedBefore(const QString &firmId, const QString &partyId, const QString &date)
 {
     // The months before the date's month from their totals, and that month's days before it from the index of
     // the entries: a text sorts before the month ("yyyy-MM") exactly when its first seven characters do.
@@ -469,8 +482,8 @@ double Store::partyMovedBefore(const QString &firmId, const QString &partyId, co
     return moved;
 }
 
-void Store::partyEntries(const QString &firmId, const QString &partyId, const QStringList &kindsLeftOut,
-                         const std::function<void(const PartyEntry &)> &entry)
+void BooksTables::partyEntries(const QString &firmId, const QString &partyId, const QStringList &kindsLeftOut,
+                               const std::function<void(const PartyEntry &)> &entry)
 {
     QString sql = QStringLiteral(
         "SELECT doc_date, payment, id, kind, number_text, amount_total, amount_paid FROM party_entries WHERE "
@@ -502,8 +515,8 @@ void Store::partyEntries(const QString &firmId, const QString &partyId, const QS
     });
 }
 
-std::vector<Store::PartyBooksEntry> Store::partyBooks(const QString &firmId, const QString &partyId,
-                                                      const QString &from, const QString &to)
+std::vector<BooksTables::PartyBooksEntry>
+BooksTables::partyBooks(const QString &firmId, const QString &partyId, const QString &from, const QString &to)
 {
     // The documents and the payments each come in the index's order, by day and then as written, and are
     // merged here: a sort of their union would hold every row before giving the first.

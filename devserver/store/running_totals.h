@@ -28,14 +28,4 @@ QStringList runningTotalTables();
 // with a cheque received. The books' totals leave these out, as their money moves on days of its own.
 QString moneyApart(const QString &row);
 
-// One account's postings in paise (a debit above zero), before `from` and from `from` to `to`.
-struct BooksTotal
-{
-    QString account;
-    qint64 before = 0;
-    qint64 within = 0;
-};
-// Every account the firm's documents posted to, those dated after `to` at zero.
-QList<BooksTotal> booksTotals(Store &store, const QString &firmId, const QString &from, const QString &to);
-
 } // namespace orvane::devserver
