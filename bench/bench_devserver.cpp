@@ -11,8 +11,8 @@
 // ORVANE_BENCH_TRANSACTIONS_ONLY set: at each size only a party's list of all its transactions.
 // Usage: bench_devserver <work-dir> [sizes...]
 
-#include "http/local_service.h"
 #include "http/passwords.h"
+#include "service/local_service.h"
 #include "store/store.h"
 
 #include <QCoreApplication>
