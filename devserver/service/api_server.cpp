@@ -336,8 +336,8 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         }
         // A company's deletion waits for the long work of that company (an import under way), and what comes
         // for it meanwhile waits for the deletion, so that nothing is stored under a company taken away.
-        if (request.method == QLatin1String("DELETE") && request.segments.size() == 2)
-            key = request.segments[1];
+        if (route.firmInPath)
+            key = request.segments.value(1);
         whenFree(key,
                  [this, key, request = std::move(request), authorization = std::move(authorization),
                   responder](RequestThread &worker) {
@@ -547,13 +547,11 @@ void ApiServer::startTakingAway(RequestThread &worker, const QString &key, std::
 Reply ApiServer::runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping,
                              const QAtomicInt *callerGone)
 {
-    const bool restore = routeTraits(request.method, request.segments).body == RouteBody::Restore;
+    const RouteTraits route = routeTraits(request.method, request.segments);
     // A restore goes on without its caller: the company it makes is listed whether or not the caller waits
-    // for the answer. An import is a step of a screen whose user sees it fail when the answer does not come,
-    // so none of it stays.
-    // A deletion goes on too: once begun, the company is gone for everyone.
-    const bool deletion = request.method == QLatin1String("DELETE");
-    LongWork work(m_store, m_limits, m_turns.get(), stopping, restore || deletion ? nullptr : callerGone);
+    // for the answer; so does a deletion. An import is a step of a screen whose user sees it fail when the
+    // answer does not come, so none of it stays.
+    LongWork work(m_store, m_limits, m_turns.get(), stopping, route.outlivesCaller ? nullptr : callerGone);
     // What long work (a restore or an import above all) read and stored went through this connection's cache
     // and the heap: given back to the system once it ends, so that one large one does not leave the service
     // large.
@@ -573,7 +571,7 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
             work.commit();
             return std::move(*replayed);
         }
-        const LongSteps steps = routeTraits(request.method, request.segments).steps;
+        const LongSteps steps = route.steps;
         if (!steps)
             throwNotFound();
         std::optional<Reply> reply = work.run(steps(*m_routes, request, caller));
@@ -714,8 +712,9 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
     if (request.segments.isEmpty())
         throwNotFound();
     checkBodyShape(request.body);
-    if (routeAnswers(request.method, request.segments).gate == RouteGate::Open) {
-        for (const RouteAnswer answer : routeAnswers(request.method, request.segments).answers) {
+    // What anyone may ask (a sign-in, a registration) is answered before a sign-in is looked for.
+    if (const RouteAnswers &open = routeAnswers(request.method, request.segments); open.gate == RouteGate::Open) {
+        for (const RouteAnswer answer : open.answers) {
             if (std::optional<Reply> reply = answer(*m_routes, request, Caller {}))
                 return std::move(*reply);
         }
@@ -731,12 +730,9 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
 
 bool ApiServer::remembers(const Request &request, const Caller &caller)
 {
-    // A bulk change too: sent again after its answer was lost, it meets its first answer rather than setting
-    // its figures again over what was changed since.
-    const bool bulkChange = request.method == QLatin1String("PATCH")
-        && request.segments == QStringList {QStringLiteral("items"), QStringLiteral("bulk")};
-    return (request.method == QLatin1String("POST") || bulkChange) && !request.idempotencyKey.isEmpty()
-        && !caller.firmId.isEmpty();
+    return !request.idempotencyKey.isEmpty() && !caller.firmId.isEmpty()
+        && (request.method == QLatin1String("POST")
+            || routeTraits(request.method, request.segments).remembered);
 }
 
 QByteArray ApiServer::idempotencyKey(const Request &request)

@@ -206,23 +206,29 @@ const std::vector<Route> &routes()
         // Every other read: the summaries, the search, the collections' lists and records, the company, its
         // logins, its links and what long work keeps (imports, the Tally link, kept backups), all committed.
         says("GET", "**", {W::Reads}),
-        both("POST", "firms/restore", {W::Long, B::Restore, nullptr, false, steps::restore}, G::SignedIn,
-             {by<&S::backups>}),
-        both("POST", "parties/import", {W::Long, B::Import, nullptr, false, steps::import}, G::Firm,
+        both("POST", "firms/restore",
+             {.work = W::Long, .body = B::Restore, .steps = steps::restore, .outlivesCaller = true},
+             G::SignedIn, {by<&S::backups>}),
+        both("POST", "parties/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
              {by<&S::imports>}),
-        both("POST", "items/import", {W::Long, B::Import, nullptr, false, steps::import}, G::Firm,
+        both("POST", "items/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
              {by<&S::imports>}),
-        // A change of many items at once, and a company's deletion with all its records.
-        says("PATCH", "items/bulk", {W::Long, B::SignedIn, nullptr, false, steps::bulkChange}),
-        says("DELETE", "firms/*", {W::Long, B::SignedIn, nullptr, false, steps::deletion}),
-        both("POST", "auth/login", {W::Writes, B::Open, plan::signIn, true}, G::Open, {signingIn}),
-        both("POST", "auth/master-login", {W::Writes, B::Open, plan::signIn, true}, G::Open, {signingIn}),
-        both("POST", "auth/register", {W::Writes, B::Open, plan::registration}, G::Open, {signingIn}),
-        says("POST", "auth/change-password", {W::Writes, B::SignedIn, plan::passwordChange}),
-        says("POST", "users", {W::Writes, B::SignedIn, plan::newMember}),
-        says("POST", "platform/tenants", {W::Writes, B::SignedIn, plan::newTenant}),
-        says("POST", "platform/tenants/*/users/*/reset-password",
-             {W::Writes, B::SignedIn, plan::passwordReset}),
+        // A change of many items at once: sent again after its answer was lost, it meets its first answer
+        // rather than setting its figures again over what was changed since.
+        says("PATCH", "items/bulk", {.work = W::Long, .steps = steps::bulkChange, .remembered = true}),
+        // A company's deletion with all its records: once begun, the company is gone for everyone.
+        says("DELETE", "firms/*",
+             {.work = W::Long, .steps = steps::deletion, .outlivesCaller = true, .firmInPath = true}),
+        both("POST", "auth/login", {.body = B::Open, .password = plan::signIn, .signIn = true}, G::Open,
+             {signingIn}),
+        both("POST", "auth/master-login", {.body = B::Open, .password = plan::signIn, .signIn = true},
+             G::Open, {signingIn}),
+        both("POST", "auth/register", {.body = B::Open, .password = plan::registration}, G::Open,
+             {signingIn}),
+        says("POST", "auth/change-password", {.password = plan::passwordChange}),
+        says("POST", "users", {.password = plan::newMember}),
+        says("POST", "platform/tenants", {.password = plan::newTenant}),
+        says("POST", "platform/tenants/*/users/*/reset-password", {.password = plan::passwordReset}),
         // The records of the collections (documents, parties, items and the like), written by the routes
         // within the transaction they are given.
         says("!GET", "{records}/**", {W::WritesTogether}),

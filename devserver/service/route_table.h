@@ -64,6 +64,13 @@ struct RouteTraits
     bool signIn = false;
     // The steps of long work (RouteWork::Long).
     LongSteps steps = nullptr;
+    // Its answer is kept under its "Idempotency-Key", as every POST's is.
+    bool remembered = false;
+    // Long work that goes on once begun, whether or not its caller waits for the answer.
+    bool outlivesCaller = false;
+    // Long work of the company its path names (the second segment) rather than the caller's: it waits for
+    // that company's long work, and that company's waits for it.
+    bool firmInPath = false;
 };
 
 // Who answers a route: the gate, then each answer in turn until one takes the request.
