@@ -713,7 +713,8 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
         throwNotFound();
     checkBodyShape(request.body);
     // What anyone may ask (a sign-in, a registration) is answered before a sign-in is looked for.
-    if (const RouteAnswers &open = routeAnswers(request.method, request.segments); open.gate == RouteGate::Open) {
+    if (const RouteAnswers &open = routeAnswers(request.method, request.segments);
+        open.gate == RouteGate::Open) {
         for (const RouteAnswer answer : open.answers) {
             if (std::optional<Reply> reply = answer(*m_routes, request, Caller {}))
                 return std::move(*reply);
