@@ -21,17 +21,10 @@
 #include "store/wal_checkpointer.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QUrlQuery>
@@ -41,9 +34,7 @@
 #include <algorithm>
 #include <functional>
 #include <malloc.h>
-#include <mutex>
 #include <stdexcept>
-#include <string>
 
 namespace orvane::devserver {
 
