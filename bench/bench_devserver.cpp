@@ -11,7 +11,7 @@
 // ORVANE_BENCH_TRANSACTIONS_ONLY set: at each size only a party's list of all its transactions.
 // Usage: bench_devserver <work-dir> [sizes...]
 
-#include "http/local_service.h"
+#include "service/local_service.h"
 #include "store/firms.h"
 #include "store/logins.h"
 #include "store/passwords.h"

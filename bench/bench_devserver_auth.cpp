@@ -4,7 +4,7 @@
 // guess costs a full password check on the worker threads. Also times registration with a new e-mail
 // against one with a taken e-mail, which must not tell them apart.
 // Prints the figures and their bounds; exits 1 when one is out of bounds.
-#include "http/local_service.h"
+#include "service/local_service.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "http/local_service.h"
+#include "service/local_service.h"
 #include "store/own_files.h"
 
 #include <QCommandLineParser>

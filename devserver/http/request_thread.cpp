@@ -1,8 +1,5 @@
 #include "http/request_thread.h"
 
-#include "routes/account_routes.h"
-#include "http/api_server.h"
-#include "http/long_work.h"
 #include "store/store.h"
 
 #include <QJsonDocument>
@@ -61,12 +58,11 @@ void setUpForRequestWrites(Store &store, const ServiceLimits &limits)
     store.keepUndoInMemory();
 }
 
-RequestThread::RequestThread(QString databasePath, ServiceLimits limits, Kind kind,
-                             std::shared_ptr<WriteTurns> turns)
+RequestThread::RequestThread(QString databasePath, ServiceLimits limits, Kind kind, HandlerMaker makeHandler)
     : m_databasePath(std::move(databasePath))
     , m_limits(std::move(limits))
     , m_kind(kind)
-    , m_turns(std::move(turns))
+    , m_makeHandler(std::move(makeHandler))
 { }
 
 RequestThread::~RequestThread()
@@ -95,10 +91,10 @@ void RequestThread::answer(Request request, QString authorization, QObject *rece
 {
     run<HttpResponse>(
         [this, request = std::move(request), authorization = std::move(authorization),
-         callerGone = std::move(callerGone)](ApiServer &api) {
+         callerGone = std::move(callerGone)](RequestHandler &handler) {
             return toResponse(m_kind == Kind::LongWork
-                                  ? api.runLongWork(request, authorization, &m_stopping, callerGone.get())
-                                  : api.handle(request, authorization));
+                                  ? handler.runLongWork(request, authorization, &m_stopping, callerGone.get())
+                                  : handler.handle(request, authorization));
         },
         receiver, std::move(done));
 }
@@ -137,19 +133,13 @@ void RequestThread::run()
             // beside the turn to write.
             store.setQueryOnly(true);
         }
-        ServiceLimits limits = m_limits;
-        limits.readerThreads = -1;
-        ApiServer api(store, limits);
-        api.m_turns = m_turns;
-        api.m_reader = m_kind == Kind::Reads;
-        if (m_throttle)
-            api.m_accounts->shareThrottle(m_throttle);
+        const std::unique_ptr<RequestHandler> handler = m_makeHandler(store, m_kind);
         QObject context;
-        m_api = &api;
+        m_handler = handler.get();
         m_context = &context;
         m_ready.release();
         exec();
-        m_api = nullptr;
+        m_handler = nullptr;
         m_context = nullptr;
     } catch (const std::exception &error) {
         m_error = error.what();
@@ -175,7 +165,7 @@ void RequestThread::writeWaiting()
     std::vector<std::pair<const Request *, const QString *>> requests;
     for (const Write &write : writes)
         requests.emplace_back(&write.request, &write.authorization);
-    std::vector<Reply> replies = m_api->handleTogether(requests);
+    std::vector<Reply> replies = m_handler->handleTogether(requests);
     m_pending.fetchAndSubRelaxed(static_cast<int>(writes.size()));
     for (size_t i = 0; i < writes.size(); ++i) {
         QMetaObject::invokeMethod(

@@ -17,13 +17,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orvane::devserver {
 
-class ApiServer;
-class SignInThrottle;
 class Store;
-class WriteTurns;
 
 // An array or object as compact JSON.
 QByteArray compactJson(const QJsonValue &value);
@@ -33,17 +32,40 @@ HttpResponse toResponse(const Reply &reply);
 // Sets a connection up for the requests' writes, which are small (see request_thread.cpp).
 void setUpForRequestWrites(Store &store, const ServiceLimits &limits);
 
+// What a request thread does: answer reads, or writes, or do long work.
+enum class ThreadKind { Reads, Writes, LongWork };
+
+// What answers the requests on a request thread: made on that thread, over the thread's own connection, and
+// ended there.
+class RequestHandler
+{
+public:
+    virtual ~RequestHandler() = default;
+
+    // Answers one request.
+    virtual Reply handle(const Request &request, const QString &authorization) = 0;
+    // Does long work (a restore, an import) to the end and answers it, giving up without committing more once
+    // `stopping` is set, and, for work its caller alone waits for, once `callerGone` is.
+    virtual Reply runLongWork(const Request &request, const QString &authorization,
+                              const QAtomicInt *stopping, const QAtomicInt *callerGone) = 0;
+    // Handles writes one after the other in one transaction; the answers in the same order.
+    virtual std::vector<Reply>
+    handleTogether(const std::vector<std::pair<const Request *, const QString *>> &requests) = 0;
+};
+
+// Makes the handler of a thread of `kind` over the thread's `store`, on that thread.
+using HandlerMaker = std::function<std::unique_ptr<RequestHandler>(Store &store, ThreadKind kind)>;
+
 // One thread with its own connection to the database and its own routes, answering reads, or writes, or doing
 // long work (a restore, an import) so that the request thread and the readers never wait behind it;
 // everything it owns is made and ended on it.
 class RequestThread : public QThread
 {
 public:
-    enum class Kind { Reads, Writes, LongWork };
+    using Kind = ThreadKind;
 
-    // Writes and long work take turns to write in `turns`.
-    RequestThread(QString databasePath, ServiceLimits limits, Kind kind,
-                  std::shared_ptr<WriteTurns> turns = {});
+    // The requests are answered by what `makeHandler` makes on the thread.
+    RequestThread(QString databasePath, ServiceLimits limits, Kind kind, HandlerMaker makeHandler);
     // Long work under way gives up at its next step, without committing more.
     ~RequestThread() override;
 
@@ -53,19 +75,20 @@ public:
     void waitUntilOpen();
 
     // Answers the request on this thread and hands the answer to `done` on the thread of `receiver`.
-    // Long work gives up at its next step once `callerGone` is set (ApiServer::runLongWork).
+    // Long work gives up at its next step once `callerGone` is set (RequestHandler::runLongWork).
     void answer(Request request, QString authorization, QObject *receiver,
                 std::function<void(HttpResponse)> done, std::shared_ptr<const QAtomicInt> callerGone = {});
 
-    // Runs `work` with this thread's service and hands its result to `done` on the thread of `receiver`.
+    // Runs `work` with this thread's handler and hands its result to `done` on the thread of `receiver`.
     template<typename Result>
-    void run(std::function<Result(ApiServer &)> work, QObject *receiver, std::function<void(Result)> done)
+    void run(std::function<Result(RequestHandler &)> work, QObject *receiver,
+             std::function<void(Result)> done)
     {
         m_pending.fetchAndAddRelaxed(1);
         QMetaObject::invokeMethod(
             m_context,
             [this, work = std::move(work), receiver, done = std::move(done)]() mutable {
-                Result result = work(*m_api);
+                Result result = work(*m_handler);
                 m_pending.fetchAndSubRelaxed(1);
                 QMetaObject::invokeMethod(
                     receiver,
@@ -85,8 +108,6 @@ public:
     int pending() const { return m_pending.loadRelaxed(); }
     // Set once the thread is ending: long work under way gives up at its next step.
     const QAtomicInt *stopping() const { return &m_stopping; }
-    // Counts sign-ins and registrations in `throttle`, as another thread does; before open().
-    void shareThrottle(std::shared_ptr<SignInThrottle> throttle) { m_throttle = std::move(throttle); }
 
 protected:
     void run() override;
@@ -107,12 +128,11 @@ private:
     QString m_databasePath;
     ServiceLimits m_limits;
     Kind m_kind;
-    std::shared_ptr<WriteTurns> m_turns;
-    std::shared_ptr<SignInThrottle> m_throttle;
+    HandlerMaker m_makeHandler;
     QAtomicInt m_stopping;
     QSemaphore m_ready;
     std::string m_error;
-    ApiServer *m_api = nullptr;
+    RequestHandler *m_handler = nullptr;
     QObject *m_context = nullptr;
     QAtomicInt m_pending;
     std::mutex m_writesMutex;

@@ -126,7 +126,7 @@ struct ServiceLimits
     bool utilityTestRoutes = false;
     // Answer the knobs that mark a payment link paid and sign a made-up Google account in (integrations).
     bool integrationTestRoutes = false;
-    // Rows a part of long work changes at most before it is committed (ApiServer::runLongWork).
+    // Rows a part of long work changes at most before it is committed (LongWork).
     qint64 longWorkPartRows = 8192;
     // Called each time long work has done a part: a restore or an import on its thread after committing a
     // part of what it stores or takes back, with the turn to write given up; the whole backup on its reader

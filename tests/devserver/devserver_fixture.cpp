@@ -1,6 +1,6 @@
 #include "devserver_fixture.h"
 
-#include "http/local_service.h"
+#include "service/local_service.h"
 #include "support/run_task.h"
 
 #include <QHostAddress>

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
+#include <string>
 #include <utility>
 
 namespace orvane::test {
@@ -50,6 +51,35 @@ TEST_F(PlatformTest, OnlyTheMasterReachesThePlatformAndTheMasterReachesNoFirm)
     }
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), master).status, 403);
     EXPECT_EQ(call("GET", QStringLiteral("/firm"), master).status, 403);
+}
+
+// What no route takes is "not found" to a login of a firm, but forbidden to the master administrator, who
+// reaches nothing of a firm; and a firm's login meets the console's refusal before its paths are looked at.
+TEST_F(PlatformTest, WhatNoRouteTakesIsNotFoundToAFirmAndForbiddenToTheMaster)
+{
+    struct Case
+    {
+        const char *method;
+        const char *path;
+        int owner;
+        int master;
+    };
+    const Case cases[] = {
+        {"GET", "/anything/else", 404, 403}, // no area
+        {"GET", "/auth/nothing", 404, 403}, // the logins' area, reached without a firm
+        {"PUT", "/users", 404, 403},
+        {"GET", "/backup/more", 404, 403},
+        {"GET", "/items/i1/nothing", 404, 403}, // an area several routes share
+        {"GET", "/tally/nothing", 404, 403},
+        {"GET", "/platform/nothing", 403, 404}, // the console
+    };
+    const QString owner = ownerToken();
+    const QString master = masterToken();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        EXPECT_EQ(call(c.method, QString::fromLatin1(c.path), owner).status, c.owner);
+        EXPECT_EQ(call(c.method, QString::fromLatin1(c.path), master).status, c.master);
+    }
 }
 
 // --- Businesses

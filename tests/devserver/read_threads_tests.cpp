@@ -1,6 +1,6 @@
 #include "devserver_fixture.h"
-#include "http/local_service.h"
-#include "http/route_table.h"
+#include "service/local_service.h"
+#include "service/route_table.h"
 #include "support/run_task.h"
 
 #include <QJsonDocument>

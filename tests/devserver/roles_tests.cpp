@@ -1,5 +1,5 @@
 #include "devserver_fixture.h"
-#include "http/local_service.h"
+#include "service/local_service.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/local_service.h"
+#include "service/local_service.h"
 #include "support/run_task.h"
 #include "support/signed_in_rig.h"
 

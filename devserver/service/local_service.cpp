@@ -1,11 +1,11 @@
-#include "http/local_service.h"
+#include "service/local_service.h"
 
-#include "http/api_server.h"
-#include "routes/backup_routes.h"
-#include "store/own_files.h"
 #include "books/record_links.h"
-#include "store/store.h"
+#include "routes/backup_routes.h"
 #include "routes/utilities_routes.h"
+#include "service/api_server.h"
+#include "store/own_files.h"
+#include "store/store.h"
 
 #include <QDebug>
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include "http/http_server.h"
 #include "http/http_types.h"
+#include "http/request_thread.h"
 #include "http/service_limits.h"
 
 #include <QAtomicInt>
@@ -15,58 +16,39 @@
 #include <optional>
 #include <vector>
 
-class QFile;
 class QHostAddress;
 class QThreadPool;
 
 namespace orvane::devserver {
 
-class AccountRoutes;
-class BackupRoutes;
-class Collections;
-class DashboardRoutes;
-class ImportRoutes;
-class IntegrationRoutes;
-class ItemLotRoutes;
+class BodyReader;
 class HttpResponder;
 class HttpServer;
-class JournalRoutes;
-class ExpenseRoutes;
-class PlatformRoutes;
-class SearchRoutes;
-class UtilitiesRoutes;
-class GodownRoutes;
-class PartyRoutes;
-class PaymentRoutes;
-class StockRoutes;
-class TallyRoutes;
-class ReportRoutes;
-class TaxRoutes;
-class CashBankRoutes;
-class LocationRoutes;
 class RequestThread;
 class WalCheckpointer;
+class SignInThrottle;
 class WriteTurns;
 struct CutWork;
 class Store;
 class TokenSigner;
 struct HttpRequest;
 struct PasswordWork;
+struct ServiceRoutes;
 
 // The service's HTTP front: takes every request under "/api/v1", checks the access token, sends the request
-// to the routes that own its path and writes the JSON answer, or the error body {"error": {"message",
-// "code"}}. Writes run in one database transaction each (the records' writes that wait at once, in one
-// transaction together, each in a part that is taken back alone); an "Idempotency-Key" belongs to the firm: a
-// POST under a key that already succeeded in the firm is never done again (see replayOf). Requests that check
-// or hash a password have that done on worker threads first, so the other requests keep moving. Every read
-// goes to a reader thread and is answered in one read transaction there (one moment of the books), and
-// writes go to a thread of their own, so that the thread that takes the requests never waits for the
-// database's write lock (held a moment now and then while the log starts over) nor for the turn to write,
-// sign-ins and registrations included.
+// to the routes the route table names for its path (route_table.cpp) and writes the JSON answer, or the
+// error body {"error": {"message", "code"}}. Writes run in one database transaction each (the records'
+// writes that wait at once, in one transaction together, each in a part that is taken back alone); an
+// "Idempotency-Key" belongs to the firm: a POST under a key that already succeeded in the firm is never done
+// again (see replayOf). Requests that check or hash a password have that done on worker threads first, so
+// the other requests keep moving. Every read goes to a reader thread and is answered in one read transaction
+// there (one moment of the books), and writes go to a thread of their own, so that the thread that takes the
+// requests never waits for the database's write lock (held a moment now and then while the log starts over)
+// nor for the turn to write, sign-ins and registrations included.
 // Long work (a restore, a big import) runs on a thread of its own, one at a time, in parts of a short
 // transaction each: a write that comes meanwhile takes its turn between two parts (WriteTurns), so that it
 // never waits for the whole work.
-class ApiServer : public QObject
+class ApiServer : public QObject, public RequestHandler
 {
     Q_OBJECT
 
@@ -82,19 +64,22 @@ public:
     // its own instead of by the write that fills it.
     void startReaders(const QString &databasePath);
 
-    // Takes away what a stop cut short (restores, imports), as long work in shares on the threads of long work
-    // once they are started, so that the service answers meanwhile; a firm's long work waits for its own. At
-    // once on this thread without them.
+    // Takes away what a stop cut short (restores, imports), as long work in shares on the threads of long
+    // work once they are started, so that the service answers meanwhile; a firm's long work waits for its
+    // own. At once on this thread without them.
     void takeAwayCutWork();
 
     // Answers one request on this thread; `authorization` is the "Authorization" header as sent (may be
     // empty).
-    Reply handle(const Request &request, const QString &authorization);
+    Reply handle(const Request &request, const QString &authorization) override;
     // Does long work (a restore, an import) to the end on this thread and answers it, giving up without
     // committing more once `stopping` is set. An import is also given up, and what it stored taken back, once
     // `callerGone` is set.
     Reply runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping,
-                      const QAtomicInt *callerGone = nullptr);
+                      const QAtomicInt *callerGone = nullptr) override;
+    // Handles writes one after the other in one transaction; the answers in the same order.
+    std::vector<Reply>
+    handleTogether(const std::vector<std::pair<const Request *, const QString *>> &requests) override;
 
     // How many password jobs went to the worker threads since the start.
     qint64 passwordJobs() const { return m_passwordJobs; }
@@ -106,10 +91,9 @@ private:
     // The request with its body read: to a reader, to the long work, or answered here when nothing is in
     // the way.
     void proceed(Request request, QString authorization, const HttpResponder &responder);
-    // Reads the JSON body into the request; the refusal when it is not JSON.
-    static std::optional<HttpResponse> parseBody(const QByteArray &body, Request &request);
-    // The same for a body kept in a file.
-    static std::optional<HttpResponse> parseFile(QFile &file, Request &request);
+    // What answers the requests on a thread of `kind` opened by this server.
+    HandlerMaker handlerMaker(std::shared_ptr<WriteTurns> turns,
+                              std::shared_ptr<SignInThrottle> throttle) const;
     // Starts long work on a free thread of long work now, or once one is free and the long work of the
     // same firm (`key`) before it has ended: one firm's imports go one after another, other firms' beside
     // them.
@@ -120,9 +104,6 @@ private:
     void startTakingAway(RequestThread &worker, const QString &key, std::shared_ptr<const CutWork> cut);
     // Handles a request that may write: on the thread of writes when there is one, or here.
     void write(Request request, QString authorization, const HttpResponder &responder);
-    // Handles writes one after the other in one transaction; the answers in the same order.
-    std::vector<Reply>
-    handleTogether(const std::vector<std::pair<const Request *, const QString *>> &requests);
     // Whether the answer to a request is kept under its "Idempotency-Key".
     static bool remembers(const Request &request, const Caller &caller);
     static QByteArray idempotencyKey(const Request &request);
@@ -135,14 +116,14 @@ private:
     // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid
     // sign-in.
     HeadVerdict checkHead(const HttpRequest &head);
+    // The password work the route table plans for the request, or none.
     std::optional<PasswordWork> plannedPasswordWork(const Request &request, const QString &authorization);
-    // The answer to a sign-in whose password was checked, when it writes nothing; none when it would write.
-    std::optional<Reply> signedInWithoutWriting(const Request &request, const QString &authorization);
     void runPasswordWork(Request request, QString authorization, PasswordWork work,
                          const HttpResponder &responder);
     // Answers a request on a reader, in one read transaction.
     Reply read(const Request &request, const QString &authorization);
     Reply dispatch(const Request &request, const QString &authorization);
+    // Answers by the routes the route table names for the request.
     Reply route(const Request &request, const Caller &caller);
     Caller authenticate(const QString &authorization);
     // What the request needs read before it is handled: on a reader, from one snapshot. None when it needs
@@ -152,29 +133,9 @@ private:
     Store &m_store;
     ServiceLimits m_limits;
     std::unique_ptr<TokenSigner> m_signer;
-    std::unique_ptr<AccountRoutes> m_accounts;
-    std::unique_ptr<BackupRoutes> m_backups;
-    std::unique_ptr<PlatformRoutes> m_platform;
-    std::unique_ptr<Collections> m_collections;
-    std::unique_ptr<SearchRoutes> m_search;
-    std::unique_ptr<UtilitiesRoutes> m_utilities;
-    std::unique_ptr<DashboardRoutes> m_dashboard;
-    std::unique_ptr<StockRoutes> m_stock;
-    std::unique_ptr<TallyRoutes> m_tally;
-    std::unique_ptr<ItemLotRoutes> m_itemLots;
-    std::unique_ptr<JournalRoutes> m_journals;
-    std::unique_ptr<ExpenseRoutes> m_expenses;
-    std::unique_ptr<GodownRoutes> m_godowns;
-    std::unique_ptr<PartyRoutes> m_parties;
-    std::unique_ptr<PaymentRoutes> m_payments;
-    std::unique_ptr<ReportRoutes> m_reports;
-    std::unique_ptr<TaxRoutes> m_tax;
-    std::unique_ptr<CashBankRoutes> m_cashBank;
-    std::unique_ptr<ImportRoutes> m_imports;
-    std::unique_ptr<LocationRoutes> m_locations;
-    std::unique_ptr<IntegrationRoutes> m_integrations;
+    std::unique_ptr<ServiceRoutes> m_routes;
     std::unique_ptr<QThreadPool> m_passwordPool;
-    std::unique_ptr<QThreadPool> m_parsePool; // reads large request bodies
+    std::unique_ptr<BodyReader> m_bodies;
     struct WaitingWork
     {
         QString key;
@@ -198,8 +159,6 @@ private:
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;
     qint64 m_passwordJobs = 0;
-
-    friend class RequestThread;
 };
 
 } // namespace orvane::devserver

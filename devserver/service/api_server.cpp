@@ -1,56 +1,32 @@
-#include "http/api_server.h"
+#include "service/api_server.h"
 
 #include "http/http_responder.h"
 #include "http/http_server.h"
 #include "http/long_work.h"
 #include "http/password_work.h"
-#include "store/passwords.h"
 #include "http/request_thread.h"
-#include "http/route_table.h"
 #include "http/token_signer.h"
 #include "routes/account_routes.h"
 #include "routes/backup_routes.h"
 #include "routes/body_checks.h"
-#include "routes/books_answers.h"
-#include "routes/cash_bank_routes.h"
-#include "routes/collections.h"
-#include "routes/dashboard_routes.h"
-#include "routes/expense_routes.h"
-#include "routes/godown_routes.h"
 #include "routes/import_progress.h"
 #include "routes/import_routes.h"
-#include "routes/integration_routes.h"
-#include "routes/item_lot_routes.h"
-#include "routes/journal_routes.h"
 #include "routes/location_routes.h"
-#include "routes/party_routes.h"
-#include "http/password_work.h"
-#include "store/passwords.h"
-#include "routes/payment_routes.h"
-#include "routes/platform_routes.h"
-#include "routes/report_routes.h"
-#include "routes/search_routes.h"
 #include "http/sent_backup.h"
-#include "routes/stock_routes.h"
-#include "routes/tally_routes.h"
-#include "routes/tax_routes.h"
-#include "routes/utilities_routes.h"
-#include "store/collection_defs.h"
-#include "store/logins.h"
+#include "routes/books_answers.h"
+#include "routes/backup_restore.h"
+#include "service/body_reader.h"
+#include "service/route_table.h"
+#include "service/service_routes.h"
+#include "service/sign_in_read.h"
 #include "store/store.h"
 #include "store/wal_checkpointer.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QUrlQuery>
@@ -60,9 +36,7 @@
 #include <algorithm>
 #include <functional>
 #include <malloc.h>
-#include <mutex>
 #include <stdexcept>
-#include <string>
 
 namespace orvane::devserver {
 
@@ -70,8 +44,6 @@ namespace {
 
 const QLatin1String kBasePath("/api/v1/");
 
-// Bodies from this size on are read on a worker thread.
-constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
 // Threads doing long work: other firms' imports and restores go beside one another, a part at a time each.
 constexpr int kLongWorkers = 3;
 
@@ -94,18 +66,6 @@ Reply errorReply(const HttpError &error)
 {
     throw HttpError(401, QStringLiteral("Your session has expired. Please sign in again."),
                     QStringLiteral("unauthorized"));
-}
-
-bool isPath(const QStringList &segments, std::initializer_list<const char *> parts)
-{
-    if (segments.size() != qsizetype(parts.size()))
-        return false;
-    qsizetype i = 0;
-    for (const char *part : parts) {
-        if (segments[i++] != QLatin1String(part))
-            return false;
-    }
-    return true;
 }
 
 // The threads that read the reports (beside the readers of everything else).
@@ -140,37 +100,14 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_store(store)
     , m_limits(withImportProgress(limits))
     , m_signer(std::make_unique<TokenSigner>(signingKey(store)))
-    , m_accounts(std::make_unique<AccountRoutes>(store, *m_signer, limits.signIn))
-    , m_backups(std::make_unique<BackupRoutes>(store, limits.driveClientId, limits.longWorkPartDone,
-                                               limits.keptBackupDirectory))
-    , m_platform(std::make_unique<PlatformRoutes>(store))
-    , m_collections(std::make_unique<Collections>(store))
-    , m_search(std::make_unique<SearchRoutes>(store))
-    , m_utilities(std::make_unique<UtilitiesRoutes>(store, limits.utilityTestRoutes))
-    , m_dashboard(std::make_unique<DashboardRoutes>(store))
-    , m_stock(std::make_unique<StockRoutes>(store))
-    , m_tally(std::make_unique<TallyRoutes>(store, limits.tally))
-    , m_itemLots(std::make_unique<ItemLotRoutes>(store))
-    , m_journals(std::make_unique<JournalRoutes>(store, *m_collections))
-    , m_expenses(std::make_unique<ExpenseRoutes>(store, *m_collections))
-    , m_godowns(std::make_unique<GodownRoutes>(store))
-    , m_parties(std::make_unique<PartyRoutes>(store, *m_collections))
-    , m_payments(std::make_unique<PaymentRoutes>(store, *m_collections))
-    , m_reports(std::make_unique<ReportRoutes>(store))
-    , m_tax(std::make_unique<TaxRoutes>(store))
-    , m_cashBank(std::make_unique<CashBankRoutes>(store))
-    , m_imports(std::make_unique<ImportRoutes>(store, *m_collections, m_limits.importProgress))
-    , m_locations(std::make_unique<LocationRoutes>(store))
-    , m_integrations(std::make_unique<IntegrationRoutes>(store, *m_collections, limits.integrationTestRoutes))
+    , m_routes(std::make_unique<ServiceRoutes>(store, *m_signer, m_limits))
     , m_passwordPool(std::make_unique<QThreadPool>())
-    , m_parsePool(std::make_unique<QThreadPool>())
+    , m_bodies(std::make_unique<BodyReader>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
           [this](const HttpRequest &head) { return checkHead(head); }, limits.connections, this))
 {
     m_passwordPool->setMaxThreadCount(passwordThreads(limits));
-    m_parsePool->setMaxThreadCount(1);
-    m_accounts->whenCompanyDeleted([this](const QString &firmId) { m_backups->dropKeptOf(firmId); });
 }
 
 ApiServer::~ApiServer()
@@ -184,8 +121,7 @@ ApiServer::~ApiServer()
     // A job still running posts its result to this object; wait for it, and the posted results go with us.
     m_passwordPool->clear();
     m_passwordPool->waitForDone();
-    m_parsePool->clear();
-    m_parsePool->waitForDone();
+    m_bodies.reset();
     m_checkpointer.reset();
     delete m_http;
 }
@@ -195,18 +131,35 @@ quint16 ApiServer::listen(const QHostAddress &address, quint16 port)
     return m_http->listen(address, port);
 }
 
+HandlerMaker ApiServer::handlerMaker(std::shared_ptr<WriteTurns> turns,
+                                     std::shared_ptr<SignInThrottle> throttle) const
+{
+    return [limits = m_limits, turns = std::move(turns), throttle = std::move(throttle)](
+               Store &store, ThreadKind kind) -> std::unique_ptr<RequestHandler> {
+        ServiceLimits own = limits;
+        own.readerThreads = -1;
+        auto api = std::make_unique<ApiServer>(store, own);
+        api->m_turns = turns;
+        api->m_reader = kind == ThreadKind::Reads;
+        // Sign-ins and registrations are counted together with the thread that takes the requests.
+        if (throttle)
+            api->m_routes->accounts->shareThrottle(throttle);
+        return api;
+    };
+}
+
 void ApiServer::startReaders(const QString &databasePath)
 {
     // The readers open (and read their first pages) side by side.
     for (int i = readerCount(m_limits); i > 0; --i) {
         m_readers.push_back(
-            std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads));
+            std::make_unique<RequestThread>(databasePath, m_limits, ThreadKind::Reads, handlerMaker({}, {})));
         m_readers.back()->start();
     }
     if (readerCount(m_limits) > 0) {
         for (int i = kReportReaders; i > 0; --i) {
-            m_reportReaders.push_back(
-                std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads));
+            m_reportReaders.push_back(std::make_unique<RequestThread>(
+                databasePath, m_limits, ThreadKind::Reads, handlerMaker({}, {})));
             m_reportReaders.back()->start();
         }
     }
@@ -216,16 +169,16 @@ void ApiServer::startReaders(const QString &databasePath)
         reader->waitUntilOpen();
     m_turns = std::make_shared<WriteTurns>();
     for (int i = 0; i < kLongWorkers; ++i) {
-        m_longWorkers.push_back(
-            std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork, m_turns));
+        m_longWorkers.push_back(std::make_unique<RequestThread>(databasePath, m_limits, ThreadKind::LongWork,
+                                                                handlerMaker(m_turns, {})));
         m_longWorkers.back()->start();
     }
     for (const auto &worker : m_longWorkers) {
         worker->waitUntilOpen();
         m_freeLongWorkers.push_back(worker.get());
     }
-    m_writer = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Writes, m_turns);
-    m_writer->shareThrottle(m_accounts->throttle());
+    m_writer = std::make_unique<RequestThread>(databasePath, m_limits, ThreadKind::Writes,
+                                               handlerMaker(m_turns, m_routes->accounts->throttle()));
     m_writer->open();
     // This connection answers the sign-ins and the cheapest reads.
     setUpForRequestWrites(m_store, m_limits);
@@ -294,95 +247,12 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
-    // A restore's body, and an import's, is read in place a record at a time, never as one tree: here only
-    // where its parts stand, on a worker thread when it is large.
-    if (const RouteBody kind = routeTraits(request.method, request.segments).body;
-        kind == RouteBody::Restore || kind == RouteBody::Import) {
-        auto readSent = [](QByteArray body, std::shared_ptr<QTemporaryFile> file,
-                           Request &request) -> std::optional<HttpResponse> {
-            try {
-                request.sentBackup = SentBackup::read(std::move(body), std::move(file));
-                return std::nullopt;
-            } catch (const SentBackup::BadText &) {
-                return toResponse(
-                    errorReply(HttpError(400, QStringLiteral("The request body is not valid JSON."),
-                                         QStringLiteral("invalid_json"))));
-            }
-        };
-        if (!httpRequest.bodyFile && httpRequest.body.size() < kParsedElsewhereBytes) {
-            if (std::optional<HttpResponse> refusal = readSent(httpRequest.body, {}, request))
-                responder.send(std::move(*refusal));
-            else
-                proceed(std::move(request), authorization, responder);
-            return;
-        }
-        m_parsePool->start([this, readSent, body = httpRequest.body, file = httpRequest.bodyFile,
-                            request = std::move(request), authorization, responder]() mutable {
-            std::optional<HttpResponse> refusal = readSent(std::move(body), std::move(file), request);
-            QMetaObject::invokeMethod(
-                this,
-                [this, refusal = std::move(refusal), request = std::move(request),
-                 authorization = std::move(authorization), responder]() mutable {
-                    if (refusal)
-                        responder.send(std::move(*refusal));
-                    else
-                        proceed(std::move(request), authorization, responder);
-                },
-                Qt::QueuedConnection);
-        });
-        return;
-    }
-    if (!httpRequest.bodyFile && httpRequest.body.size() < kParsedElsewhereBytes) {
-        if (std::optional<HttpResponse> refusal = parseBody(httpRequest.body, request))
-            responder.send(std::move(*refusal));
-        else
-            proceed(std::move(request), authorization, responder);
-        return;
-    }
-    // A large body (a backup, an import) is read on a worker thread, so the other requests keep moving; one
-    // kept in a file is read from there, and the file let go once it is.
-    m_parsePool->start([this, body = httpRequest.body, file = httpRequest.bodyFile,
-                        request = std::move(request), authorization, responder]() mutable {
-        std::optional<HttpResponse> refusal = file ? parseFile(*file, request) : parseBody(body, request);
-        QMetaObject::invokeMethod(
-            this,
-            [this, refusal = std::move(refusal), request = std::move(request), file = std::move(file),
-             authorization = std::move(authorization), responder]() mutable {
-                file.reset();
-                if (refusal)
-                    responder.send(std::move(*refusal));
-                else
-                    proceed(std::move(request), authorization, responder);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-std::optional<HttpResponse> ApiServer::parseFile(QFile &file, Request &request)
-{
-    // Read in place from the mapped file rather than copied into memory first.
-    const qint64 size = file.size();
-    if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
-        std::optional<HttpResponse> refusal =
-            parseBody(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size), request);
-        file.unmap(mapped);
-        return refusal;
-    }
-    file.seek(0);
-    return parseBody(file.readAll(), request);
-}
-
-std::optional<HttpResponse> ApiServer::parseBody(const QByteArray &body, Request &request)
-{
-    // Only blanks is no body.
-    if (std::all_of(body.cbegin(), body.cend(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isNull())
-        return toResponse(errorReply(HttpError(400, QStringLiteral("The request body is not valid JSON."),
-                                               QStringLiteral("invalid_json"))));
-    request.body = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    return std::nullopt;
+    // A restore's body, and an import's, is read in place a record at a time, never as one tree.
+    const RouteBody kind = routeTraits(request.method, request.segments).body;
+    m_bodies->read(httpRequest, std::move(request), kind == RouteBody::Restore || kind == RouteBody::Import,
+                   this, responder, [this, authorization, responder](Request request) {
+                       proceed(std::move(request), authorization, responder);
+                   });
 }
 
 void ApiServer::proceed(Request request, QString authorization, const HttpResponder &responder)
@@ -432,8 +302,8 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
     if (!m_readers.empty() && route.work == RouteWork::KeepsBackup) {
         ++*m_longReads;
         // The backup is read on a reader, beside the writes; only storing it waits for the turn here.
-        auto read = [request, authorization](ApiServer &api) {
-            return api.readBefore(request, authorization);
+        auto read = [request, authorization](RequestHandler &handler) {
+            return static_cast<ApiServer &>(handler).readBefore(request, authorization);
         };
         leastBusyReader()->run<std::shared_ptr<const ReadBackup>>(
             std::move(read), this,
@@ -459,8 +329,8 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         }
         // A company's deletion waits for the long work of that company (an import under way), and what comes
         // for it meanwhile waits for the deletion, so that nothing is stored under a company taken away.
-        if (request.method == QLatin1String("DELETE") && request.segments.size() == 2)
-            key = request.segments[1];
+        if (route.firmInPath)
+            key = request.segments.value(1);
         whenFree(key,
                  [this, key, request = std::move(request), authorization = std::move(authorization),
                   responder](RequestThread &worker) {
@@ -569,7 +439,7 @@ std::shared_ptr<const ReadBackup> ApiServer::readBefore(const Request &request, 
 {
     try {
         checkBodyShape(request.body);
-        return m_backups->readBeforeKeeping(request, authenticate(authorization));
+        return m_routes->backups->readBeforeKeeping(request, authenticate(authorization));
     } catch (const std::exception &) {
         return {};
     }
@@ -647,7 +517,8 @@ void ApiServer::startTakingAway(RequestThread &worker, const QString &key, std::
 {
     const QAtomicInt *stopping = worker.stopping();
     worker.run<bool>(
-        [cut, stopping](ApiServer &api) {
+        [cut, stopping](RequestHandler &handler) {
+            ApiServer &api = static_cast<ApiServer &>(handler);
             try {
                 LongWork work(api.m_store, api.m_limits, api.m_turns.get(), stopping, nullptr);
                 return work.takeAway(cut->shares(api.m_store));
@@ -669,13 +540,11 @@ void ApiServer::startTakingAway(RequestThread &worker, const QString &key, std::
 Reply ApiServer::runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping,
                              const QAtomicInt *callerGone)
 {
-    const bool restore = routeTraits(request.method, request.segments).body == RouteBody::Restore;
+    const RouteTraits route = routeTraits(request.method, request.segments);
     // A restore goes on without its caller: the company it makes is listed whether or not the caller waits
-    // for the answer. An import is a step of a screen whose user sees it fail when the answer does not come,
-    // so none of it stays.
-    // A deletion goes on too: once begun, the company is gone for everyone.
-    const bool deletion = request.method == QLatin1String("DELETE");
-    LongWork work(m_store, m_limits, m_turns.get(), stopping, restore || deletion ? nullptr : callerGone);
+    // for the answer; so does a deletion. An import is a step of a screen whose user sees it fail when the
+    // answer does not come, so none of it stays.
+    LongWork work(m_store, m_limits, m_turns.get(), stopping, route.outlivesCaller ? nullptr : callerGone);
     // What long work (a restore or an import above all) read and stored went through this connection's cache
     // and the heap: given back to the system once it ends, so that one large one does not leave the service
     // large.
@@ -695,20 +564,10 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
             work.commit();
             return std::move(*replayed);
         }
-        Steps steps;
-        if (restore) {
-            steps = m_backups->restoreSteps(request, caller);
-        } else if (request.method == QLatin1String("PATCH")) {
-            steps = m_utilities->bulkItemSteps(request, caller);
-        } else if (request.method == QLatin1String("DELETE")) {
-            steps = m_accounts->deleteCompanySteps(request, caller, request.segments.value(1));
-        } else {
-            // Imports belong to a firm; the master administrator has none.
-            if (caller.master || caller.firmId.isEmpty())
-                throwForbidden();
-            steps = m_imports->importSteps(request, caller, request.segments.first());
-        }
-        std::optional<Reply> reply = work.run(std::move(steps));
+        const LongSteps steps = route.steps;
+        if (!steps)
+            throwNotFound();
+        std::optional<Reply> reply = work.run(steps(*m_routes, request, caller));
         if (!reply)
             return errorReply(
                 HttpError(503, QStringLiteral("The server is stopping."), QStringLiteral("unavailable")));
@@ -754,7 +613,11 @@ void ApiServer::runPasswordWork(Request request, QString authorization, Password
              responder]() mutable {
                 --m_pendingPasswordJobs;
                 try {
-                    if (std::optional<Reply> reply = signedInWithoutWriting(request, authorization)) {
+                    std::optional<Reply> reply;
+                    if (m_writer && routeTraits(request.method, request.segments).signIn)
+                        reply = signInFromRead(m_store, m_limits,
+                                               [&] { return dispatch(request, authorization); });
+                    if (reply) {
                         responder.send(toResponse(*reply));
                         return;
                     }
@@ -769,93 +632,13 @@ void ApiServer::runPasswordWork(Request request, QString authorization, Password
     });
 }
 
-std::optional<Reply> ApiServer::signedInWithoutWriting(const Request &request, const QString &authorization)
-{
-    // Nearly every sign-in is a login back into the company it used last, which changes nothing stored: it is
-    // answered here, from what this connection reads, rather than after the turn to write, which a part of
-    // long work (an import, a restore) holds, and behind the writes that wait for it on the thread of writes.
-    // The connection reads only meanwhile: a sign-in that would write (into another company, the master's
-    // recorded in the audit log) fails at its first write and goes to the thread of writes like any write.
-    if (!m_writer || !routeTraits(request.method, request.segments).signIn)
-        return std::nullopt;
-    // It runs in a queued call, where nothing may be thrown: any failure, of the read's start and end too,
-    // sends the sign-in on to the thread of writes.
-    std::optional<Reply> reply;
-    bool readOnly = false;
-    try {
-        m_store.beginRead();
-        m_store.setQueryOnly(true);
-        readOnly = true;
-        if (m_limits.signInReadBegun)
-            m_limits.signInReadBegun();
-        reply = dispatch(request, authorization);
-    } catch (const HttpError &error) {
-        reply = errorReply(error);
-    } catch (const std::exception &) {
-        reply.reset();
-    }
-    if (readOnly) {
-        try {
-            m_store.setQueryOnly(false);
-        } catch (const std::exception &error) {
-            // Tried again by the next sign-in; this connection writes nothing else meanwhile.
-            qWarning().noquote() << "A sign-in's read did not end:" << QString::fromLocal8Bit(error.what());
-        }
-    }
-    m_store.rollback();
-    return reply;
-}
-
 std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &request,
                                                            const QString &authorization)
 {
-    const QStringList &s = request.segments;
-    if (request.method != QLatin1String("POST"))
+    const PasswordPlan plan = routeTraits(request.method, request.segments).password;
+    if (!plan)
         return std::nullopt;
-    if (s.size() == 6 && s[0] == QLatin1String("platform") && s[1] == QLatin1String("tenants")
-        && s[3] == QLatin1String("users") && s[5] == QLatin1String("reset-password")) {
-        if (!authenticate(authorization).master)
-            return std::nullopt;
-        PasswordWork work;
-        work.hash = true;
-        work.newPassword = generatePassword();
-        return work;
-    }
-    if (!request.body.isObject())
-        return std::nullopt;
-    const QJsonObject body = request.body.toObject();
-    // Hashes the password under `key` when the body has one; what is wrong with it is the route's to say.
-    const auto hashOf = [&body](const char *key) -> std::optional<PasswordWork> {
-        const QJsonValue value = body.value(QLatin1String(key));
-        if (!value.isString() || value.toString().isEmpty())
-            return std::nullopt;
-        PasswordWork work;
-        work.hash = true;
-        work.newPassword = value.toString();
-        return work;
-    };
-
-    if (isPath(s, {"auth", "login"}) || isPath(s, {"auth", "master-login"}))
-        return m_accounts->plannedSignIn(request);
-    // A taken e-mail costs the same hashing as a new one, so the time of the answer tells nothing.
-    if (isPath(s, {"auth", "register"})) {
-        m_accounts->requireRegistrationAllowed(request);
-        return hashOf("password");
-    }
-    if (isPath(s, {"auth", "change-password"})) {
-        const Caller caller = authenticate(authorization);
-        return m_accounts->plannedPasswordChange(request, caller);
-    }
-    // The rest need a signed-in caller allowed to do it; nobody else makes the service hash anything.
-    if (isPath(s, {"users"})) {
-        const Caller caller = authenticate(authorization);
-        return caller.isAdmin() ? hashOf("password") : std::nullopt;
-    }
-    if (isPath(s, {"platform", "tenants"})) {
-        const Caller caller = authenticate(authorization);
-        return caller.master ? hashOf("ownerPassword") : std::nullopt;
-    }
-    return std::nullopt;
+    return plan(*m_routes, request, [this, &authorization] { return authenticate(authorization); });
 }
 
 Reply ApiServer::handle(const Request &request, const QString &authorization)
@@ -924,8 +707,15 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
     if (request.segments.isEmpty())
         throwNotFound();
     checkBodyShape(request.body);
-    if (auto reply = answeringBooks([&] { return m_accounts->publicRoute(request); }))
-        return *reply;
+    // What anyone may ask (a sign-in, a registration) is answered before a sign-in is looked for.
+    if (const RouteAnswers &open = routeAnswers(request.method, request.segments);
+        open.gate == RouteGate::Open) {
+        for (const RouteAnswer answer : open.answers) {
+            if (std::optional<Reply> reply =
+                    answeringBooks([&] { return answer(*m_routes, request, Caller {}); }))
+                return std::move(*reply);
+        }
+    }
 
     const Caller caller = authenticate(authorization);
     if (std::optional<Reply> replayed = replayOf(request, caller))
@@ -937,12 +727,9 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
 
 bool ApiServer::remembers(const Request &request, const Caller &caller)
 {
-    // A bulk change too: sent again after its answer was lost, it meets its first answer rather than setting
-    // its figures again over what was changed since.
-    const bool bulkChange = request.method == QLatin1String("PATCH")
-        && request.segments == QStringList {QStringLiteral("items"), QStringLiteral("bulk")};
-    return (request.method == QLatin1String("POST") || bulkChange) && !request.idempotencyKey.isEmpty()
-        && !caller.firmId.isEmpty();
+    return !request.idempotencyKey.isEmpty() && !caller.firmId.isEmpty()
+        && (request.method == QLatin1String("POST")
+            || routeTraits(request.method, request.segments).remembered);
 }
 
 QByteArray ApiServer::idempotencyKey(const Request &request)
@@ -1002,57 +789,22 @@ void ApiServer::rememberAnswer(const Request &request, const Caller &caller, con
 
 Reply ApiServer::route(const Request &request, const Caller &caller)
 {
-    const QString &area = request.segments.first();
-    if (area == QLatin1String("platform")) {
-        if (!caller.master)
+    const RouteAnswers &route = routeAnswers(request.method, request.segments);
+    const auto inFirm = [&caller] {
+        // Everything else belongs to a firm; the master administrator has none.
+        if (caller.master || caller.firmId.isEmpty())
             throwForbidden();
-        if (auto reply = m_platform->route(request, caller))
-            return *reply;
-        throwNotFound();
-    }
-    if (auto reply = m_backups->route(request, caller))
-        return *reply;
-    if (auto reply = m_accounts->route(request, caller))
-        return *reply;
-    // Everything else belongs to a firm; the master administrator has none.
-    if (caller.master || caller.firmId.isEmpty())
+    };
+    if (route.gate == RouteGate::Master && !caller.master)
         throwForbidden();
-    if (auto reply = m_utilities->route(request, caller))
-        return *reply;
-    if (auto reply = m_search->route(request, caller))
-        return *reply;
-    if (auto reply = m_dashboard->route(request, caller))
-        return *reply;
-    if (auto reply = m_imports->route(request, caller))
-        return *reply;
-    if (auto reply = m_integrations->route(request, caller))
-        return *reply;
-    if (auto reply = m_itemLots->route(request, caller))
-        return *reply;
-    if (auto reply = m_stock->route(request, caller))
-        return *reply;
-    if (auto reply = m_tally->route(request, caller))
-        return *reply;
-    if (auto reply = m_expenses->route(request, caller))
-        return *reply;
-    if (auto reply = m_journals->route(request, caller))
-        return *reply;
-    if (auto reply = m_godowns->route(request, caller))
-        return *reply;
-    if (auto reply = m_payments->route(request, caller))
-        return *reply;
-    if (auto reply = m_parties->route(request, caller))
-        return *reply;
-    if (auto reply = m_reports->route(request, caller))
-        return *reply;
-    if (auto reply = m_tax->route(request, caller))
-        return *reply;
-    if (auto reply = m_cashBank->route(request, caller))
-        return *reply;
-    if (auto reply = m_locations->route(request, caller))
-        return *reply;
-    if (auto reply = m_collections->route(request, caller))
-        return *reply;
+    if (route.gate == RouteGate::Firm)
+        inFirm();
+    for (const RouteAnswer answer : route.answers) {
+        if (std::optional<Reply> reply = answer(*m_routes, request, caller))
+            return std::move(*reply);
+    }
+    if (route.gate != RouteGate::Master)
+        inFirm();
     throwNotFound();
 }
 

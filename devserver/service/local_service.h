@@ -1,7 +1,7 @@
 #pragma once
 
-#include "samples/seed.h"
 #include "http/service_limits.h"
+#include "samples/seed.h"
 
 #include <QString>
 

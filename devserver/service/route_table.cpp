@@ -1,0 +1,377 @@
+#include "service/route_table.h"
+
+#include "store/passwords.h"
+#include "routes/account_routes.h"
+#include "routes/backup_routes.h"
+#include "routes/cash_bank_routes.h"
+#include "store/collection_defs.h"
+#include "routes/collections.h"
+#include "routes/dashboard_routes.h"
+#include "routes/expense_routes.h"
+#include "routes/godown_routes.h"
+#include "routes/import_routes.h"
+#include "routes/integration_routes.h"
+#include "routes/item_lot_routes.h"
+#include "routes/journal_routes.h"
+#include "routes/location_routes.h"
+#include "routes/party_routes.h"
+#include "routes/payment_routes.h"
+#include "routes/platform_routes.h"
+#include "routes/report_routes.h"
+#include "routes/search_routes.h"
+#include "routes/stock_routes.h"
+#include "routes/tally_routes.h"
+#include "routes/tax_routes.h"
+#include "routes/utilities_routes.h"
+#include "service/service_routes.h"
+
+#include <QSet>
+
+#include <initializer_list>
+#include <vector>
+
+namespace orvane::devserver {
+
+namespace {
+
+using W = RouteWork;
+using B = RouteBody;
+using G = RouteGate;
+
+// The answer of one area's routes.
+template<auto Area>
+std::optional<Reply> by(ServiceRoutes &routes, const Request &request, const Caller &caller)
+{
+    return (routes.*Area)->route(request, caller);
+}
+
+std::optional<Reply> signingIn(ServiceRoutes &routes, const Request &request, const Caller &)
+{
+    return routes.accounts->publicRoute(request);
+}
+
+// The password work of the routes that may check or hash one. What is wrong with the body is the route's to
+// say; nobody but a caller allowed to do it makes the service hash anything.
+namespace plan {
+
+// Hashes the password under `key` when the body has one.
+std::optional<PasswordWork> hashOf(const Request &request, const char *key)
+{
+    const QJsonValue value = request.body.toObject().value(QLatin1String(key));
+    if (!value.isString() || value.toString().isEmpty())
+        return std::nullopt;
+    PasswordWork work;
+    work.hash = true;
+    work.newPassword = value.toString();
+    return work;
+}
+
+std::optional<PasswordWork> signIn(ServiceRoutes &routes, const Request &request,
+                                   const std::function<Caller()> &)
+{
+    if (!request.body.isObject())
+        return std::nullopt;
+    return routes.accounts->plannedSignIn(request);
+}
+
+// A taken e-mail costs the same hashing as a new one, so the time of the answer tells nothing.
+std::optional<PasswordWork> registration(ServiceRoutes &routes, const Request &request,
+                                         const std::function<Caller()> &)
+{
+    if (!request.body.isObject())
+        return std::nullopt;
+    routes.accounts->requireRegistrationAllowed(request);
+    return hashOf(request, "password");
+}
+
+std::optional<PasswordWork> passwordChange(ServiceRoutes &routes, const Request &request,
+                                           const std::function<Caller()> &signedIn)
+{
+    if (!request.body.isObject())
+        return std::nullopt;
+    return routes.accounts->plannedPasswordChange(request, signedIn());
+}
+
+std::optional<PasswordWork> newMember(ServiceRoutes &, const Request &request,
+                                      const std::function<Caller()> &signedIn)
+{
+    if (!request.body.isObject())
+        return std::nullopt;
+    return signedIn().isAdmin() ? hashOf(request, "password") : std::nullopt;
+}
+
+std::optional<PasswordWork> newTenant(ServiceRoutes &, const Request &request,
+                                      const std::function<Caller()> &signedIn)
+{
+    if (!request.body.isObject())
+        return std::nullopt;
+    return signedIn().master ? hashOf(request, "ownerPassword") : std::nullopt;
+}
+
+std::optional<PasswordWork> passwordReset(ServiceRoutes &, const Request &,
+                                          const std::function<Caller()> &signedIn)
+{
+    if (!signedIn().master)
+        return std::nullopt;
+    PasswordWork work;
+    work.hash = true;
+    work.newPassword = generatePassword();
+    return work;
+}
+
+} // namespace plan
+
+// The steps of the long work.
+namespace steps {
+
+Steps restore(ServiceRoutes &routes, const Request &request, const Caller &caller)
+{
+    return routes.backups->restoreSteps(request, caller);
+}
+
+Steps import(ServiceRoutes &routes, const Request &request, const Caller &caller)
+{
+    // Imports belong to a firm; the master administrator has none.
+    if (caller.master || caller.firmId.isEmpty())
+        throwForbidden();
+    return routes.imports->importSteps(request, caller, request.segments.first());
+}
+
+Steps bulkChange(ServiceRoutes &routes, const Request &request, const Caller &caller)
+{
+    return routes.utilities->bulkItemSteps(request, caller);
+}
+
+Steps deletion(ServiceRoutes &routes, const Request &request, const Caller &caller)
+{
+    return routes.accounts->deleteCompanySteps(request, caller, request.segments.value(1));
+}
+
+} // namespace steps
+
+// A row of the table: a route or a family of routes, and what it says of them: its traits (the thread that
+// answers, the body it may carry, its password work, its long work's steps), who answers it, or both. A
+// request's traits are those of the first row it matches that says them, and it is answered by the first it
+// matches that names answers.
+// A method of "*" is any, "!GET" any but GET, and several are separated by blanks. In the path, "*" is any
+// one segment, "**" (last) any number of them, none included; "{records}" the first segment of a
+// collection's path, "{reads}" that or one of the summaries' areas.
+struct Route
+{
+    const char *method;
+    const char *path;
+    std::optional<RouteTraits> traits;
+    std::optional<RouteAnswers> answers;
+};
+
+Route says(const char *method, const char *path, RouteTraits traits)
+{
+    return {method, path, traits, std::nullopt};
+}
+
+Route answers(const char *method, const char *path, RouteGate gate,
+              std::initializer_list<RouteAnswer> answers)
+{
+    return {method, path, std::nullopt, RouteAnswers {gate, answers}};
+}
+
+Route both(const char *method, const char *path, RouteTraits traits, RouteGate gate,
+           std::initializer_list<RouteAnswer> answers)
+{
+    return {method, path, traits, RouteAnswers {gate, answers}};
+}
+
+using S = ServiceRoutes;
+
+const std::vector<Route> &routes()
+{
+    static const std::vector<Route> table = {
+        // A look-up in an index costs less than handing it to a reader and the answer back; so does how far
+        // an import has come, which its sender asks while it waits.
+        both("GET", "imports/progress", {W::ReadsAtOnce}, G::Firm, {by<&S::imports>}),
+        says("GET", "{reads}/next-number", {W::ReadsAtOnce}),
+        // What reads a period's or the whole books' records: the reports, the checks of the books, the
+        // returns, the cash book and the cheques.
+        says("GET", "reports/*", {W::Reports}),
+        says("GET", "utilities/verify", {W::Reports}),
+        says("GET", "tax-statements/*", {W::Reports}),
+        says("GET", "cash-in-hand", {W::Reports}),
+        says("GET", "cheques", {W::Reports}),
+        says("GET", "backup", {W::ReadsWhole}),
+        // The listing of kept backups may keep one (the schedule's), as making one by hand does: the one
+        // read that writes. Its backup is read on a reader; only keeping it takes the turn to write.
+        says("GET POST", "backups", {W::KeepsBackup}),
+        // The map shows its tiles before any data (served before the table is asked who answers).
+        says("GET", "tiles/*/**", {W::Reads, B::Open}),
+        // Every other read: the summaries, the search, the collections' lists and records, the company, its
+        // logins, its links and what long work keeps (imports, the Tally link, kept backups), all committed.
+        says("GET", "**", {W::Reads}),
+        both("POST", "firms/restore",
+             {.work = W::Long, .body = B::Restore, .steps = steps::restore, .outlivesCaller = true},
+             G::SignedIn, {by<&S::backups>}),
+        both("POST", "parties/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
+             {by<&S::imports>}),
+        both("POST", "items/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
+             {by<&S::imports>}),
+        // A change of many items at once: sent again after its answer was lost, it meets its first answer
+        // rather than setting its figures again over what was changed since.
+        says("PATCH", "items/bulk", {.work = W::Long, .steps = steps::bulkChange, .remembered = true}),
+        // A company's deletion with all its records: once begun, the company is gone for everyone.
+        says("DELETE", "firms/*",
+             {.work = W::Long, .steps = steps::deletion, .outlivesCaller = true, .firmInPath = true}),
+        both("POST", "auth/login", {.body = B::Open, .password = plan::signIn, .signIn = true}, G::Open,
+             {signingIn}),
+        both("POST", "auth/master-login", {.body = B::Open, .password = plan::signIn, .signIn = true},
+             G::Open, {signingIn}),
+        both("POST", "auth/register", {.body = B::Open, .password = plan::registration}, G::Open,
+             {signingIn}),
+        says("POST", "auth/change-password", {.password = plan::passwordChange}),
+        says("POST", "users", {.password = plan::newMember}),
+        says("POST", "platform/tenants", {.password = plan::newTenant}),
+        says("POST", "platform/tenants/*/users/*/reset-password", {.password = plan::passwordReset}),
+        // The records of the collections (documents, parties, items and the like), written by the routes
+        // within the transaction they are given.
+        says("!GET", "{records}/**", {W::WritesTogether}),
+        // The other writes. No read comes here: every GET matched a row above.
+        says("!GET", "**", {W::Writes}),
+
+        // Who answers each area. The master administrator's own:
+        answers("*", "platform/**", G::Master, {by<&S::platform>}),
+        // The logins' and the companies', which the master administrator reaches too.
+        answers("*", "backup/**", G::SignedIn, {by<&S::backups>}),
+        answers("*", "backups/**", G::SignedIn, {by<&S::backups>}),
+        answers("*", "firms/**", G::SignedIn, {by<&S::backups>, by<&S::accounts>}),
+        answers("*", "auth/**", G::SignedIn, {by<&S::accounts>}),
+        answers("*", "firm/**", G::SignedIn, {by<&S::accounts>}),
+        answers("*", "users/**", G::SignedIn, {by<&S::accounts>}),
+        // A firm's. Where an area's routes leave a request to the collections (or check it first, or follow
+        // it up), the collections answer after them.
+        answers("*", "utilities/**", G::Firm, {by<&S::utilities>}),
+        answers("*", "search/**", G::Firm, {by<&S::search>}),
+        answers("*", "dashboard/**", G::Firm, {by<&S::dashboard>}),
+        answers("*", "imports/**", G::Firm, {by<&S::imports>}),
+        answers("*", "integrations/**", G::Firm, {by<&S::integrations>}),
+        answers("*", "messages/**", G::Firm, {by<&S::integrations>}),
+        answers("*", "einvoice/**", G::Firm, {by<&S::integrations>}),
+        answers("*", "online-payments/**", G::Firm, {by<&S::integrations>}),
+        answers("*", "google-profile/**", G::Firm, {by<&S::integrations>}),
+        answers("*", "tally/**", G::Firm, {by<&S::tally>}),
+        answers("*", "reports/**", G::Firm, {by<&S::reports>}),
+        answers("*", "tax-statements/**", G::Firm, {by<&S::tax>, by<&S::collections>}),
+        answers("*", "items/**", G::Firm,
+                {by<&S::imports>, by<&S::itemLots>, by<&S::stock>, by<&S::godowns>, by<&S::collections>}),
+        answers("*", "parties/**", G::Firm, {by<&S::imports>, by<&S::parties>, by<&S::collections>}),
+        answers("*", "party-groups/**", G::Firm, {by<&S::parties>, by<&S::collections>}),
+        answers("*", "godowns/**", G::Firm, {by<&S::godowns>, by<&S::collections>}),
+        answers("*", "categories/**", G::Firm, {by<&S::godowns>, by<&S::collections>}),
+        answers("*", "expenses/**", G::Firm, {by<&S::expenses>, by<&S::collections>}),
+        answers("*", "expense-categories/**", G::Firm, {by<&S::expenses>, by<&S::collections>}),
+        answers("*", "expense-items/**", G::Firm, {by<&S::expenses>, by<&S::collections>}),
+        answers("*", "journals/**", G::Firm, {by<&S::journals>, by<&S::collections>}),
+        answers("*", "ledger-accounts/**", G::Firm, {by<&S::journals>, by<&S::collections>}),
+        answers("*", "invoices/**", G::Firm, {by<&S::payments>, by<&S::collections>}),
+        answers("*", "payments/**", G::Firm, {by<&S::payments>, by<&S::collections>}),
+        answers("*", "cash-in-hand/**", G::Firm, {by<&S::cashBank>, by<&S::collections>}),
+        answers("*", "cheques/**", G::Firm, {by<&S::cashBank>, by<&S::collections>}),
+        answers("*", "bank-accounts/**", G::Firm, {by<&S::cashBank>, by<&S::collections>}),
+        answers("*", "loan-accounts/**", G::Firm, {by<&S::cashBank>, by<&S::collections>}),
+        answers("*", "loan-transactions/**", G::Firm, {by<&S::cashBank>, by<&S::collections>}),
+        answers("*", "fund-adjustments/**", G::Firm, {by<&S::cashBank>, by<&S::collections>}),
+        answers("*", "locations/**", G::Firm, {by<&S::locations>, by<&S::collections>}),
+        answers("*", "reminders/**", G::Firm, {by<&S::locations>, by<&S::collections>}),
+        // Every other collection.
+        answers("*", "**", G::Firm, {by<&S::collections>}),
+    };
+    return table;
+}
+
+// The first segments of the collections' paths.
+const QSet<QString> &recordAreas()
+{
+    static const QSet<QString> areas = [] {
+        QSet<QString> result;
+        for (const CollectionDef &def : collectionDefs()) {
+            if (!def.path.contains(QLatin1Char('/')))
+                result.insert(def.path);
+        }
+        return result;
+    }();
+    return areas;
+}
+
+const QSet<QString> &readAreas()
+{
+    static const QSet<QString> areas = recordAreas()
+        + QSet<QString> {QStringLiteral("dashboard"), QStringLiteral("search"), QStringLiteral("reminders"),
+                         QStringLiteral("reports")};
+    return areas;
+}
+
+bool methodMatches(const QStringList &pattern, const QString &method)
+{
+    if (pattern.first() == QLatin1String("*"))
+        return true;
+    if (pattern.first() == QLatin1String("!GET"))
+        return method != QLatin1String("GET");
+    return pattern.contains(method);
+}
+
+bool pathMatches(const QStringList &pattern, const QStringList &segments)
+{
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QString &part = pattern[i];
+        if (part == QLatin1String("**"))
+            return true;
+        if (i >= segments.size())
+            return false;
+        if (part == QLatin1String("*"))
+            continue;
+        if (part == QLatin1String("{records}")     ? !recordAreas().contains(segments[i])
+                : part == QLatin1String("{reads}") ? !readAreas().contains(segments[i])
+                                                   : part != segments[i])
+            return false;
+    }
+    return pattern.size() == segments.size();
+}
+
+struct Row
+{
+    QStringList methods;
+    QStringList path;
+    const Route *route;
+};
+
+const std::vector<Row> &rows()
+{
+    static const std::vector<Row> result = [] {
+        std::vector<Row> made;
+        for (const Route &route : routes())
+            made.push_back({QString::fromLatin1(route.method).split(QLatin1Char(' ')),
+                            QString::fromLatin1(route.path).split(QLatin1Char('/')), &route});
+        return made;
+    }();
+    return result;
+}
+
+} // namespace
+
+RouteTraits routeTraits(const QString &method, const QStringList &segments)
+{
+    for (const Row &row : rows()) {
+        if (row.route->traits && methodMatches(row.methods, method) && pathMatches(row.path, segments))
+            return *row.route->traits;
+    }
+    return {};
+}
+
+const RouteAnswers &routeAnswers(const QString &method, const QStringList &segments)
+{
+    for (const Row &row : rows()) {
+        if (row.route->answers && methodMatches(row.methods, method) && pathMatches(row.path, segments))
+            return *row.route->answers;
+    }
+    // The last row answers every request.
+    Q_UNREACHABLE();
+}
+
+} // namespace orvane::devserver
