@@ -546,7 +546,7 @@ void DocumentRules::checkStock(const QString &firmId, const std::optional<QJsonO
         }
         if (held - more >= -kLeastQuantity / 2)
             continue;
-        const double left = std::max(0.0, held + itemsBefore.value(key));
+        const double left = held + itemsBefore.value(key); // below 0 when the store already is
         refuseBooks(storeName + s(" holds only ") + QLocale::c().toString(left, 'g', 12) + s(" of ")
                     + item->value(s("name")).toString() + s("."));
     }
@@ -563,7 +563,7 @@ void DocumentRules::checkStock(const QString &firmId, const std::optional<QJsonO
         const double held = batchHolding(m_store, firmId, key.first, key.second, storeKey);
         if (held - more >= -kLeastQuantity / 2)
             continue;
-        const double left = std::max(0.0, held + batchesBefore.value(key));
+        const double left = held + batchesBefore.value(key);
         refuseBooks(storeName + s(" holds only ") + QLocale::c().toString(left, 'g', 12) + s(" of ")
                     + item->value(s("name")).toString() + s(" in batch ") + key.second + s("."));
     }

@@ -244,6 +244,7 @@ SplitPartsEditor::Row SplitPartsEditor::makeRow(const PartDraft &part)
     row.amount->setPlaceholderText(u"Amount"_s);
     row.amount->setAlignment(Qt::AlignRight);
     acceptOnlyNumbers(row.amount);
+    tellNumberSlips(row.amount, u"Amount"_s);
     row.amount->setText(part.amount);
     row.symbol->setBuddy(row.amount);
     amountLayout->addWidget(row.amount, 1);

@@ -312,8 +312,9 @@ TEST_F(GodownTest, WithTheStockGuardOnASaleTakesNoMoreThanItsStoreHoldsAndAnEdit
     const Case cases[] = {
         {"more than the main store holds", document(QStringLiteral("sale"), {{mat, 1000}}, main), 400,
          inMain},
-        {"from a store already below 0", document(QStringLiteral("sale"), {{mat, 100}}, back), 400,
-         QStringLiteral("Back Room holds only 0 of Coir Mat.")},
+        {"from a store already below 0: the figure it holds",
+         document(QStringLiteral("sale"), {{mat, 100}}, back), 400,
+         QStringLiteral("Back Room holds only -300 of Coir Mat.")},
         {"a till bill", document(QStringLiteral("sale"), {{mat, 321}}, main, true), 400, inMain},
         {"two lines of one item that together are too many",
          document(QStringLiteral("sale"), {{mat, 200}, {service, 5}, {mat, 200}}, main), 400, inMain},
@@ -348,7 +349,7 @@ TEST_F(GodownTest, WithTheStockGuardOnASaleTakesNoMoreThanItsStoreHoldsAndAnEdit
         {"the main store's sale raised by one", document(QStringLiteral("sale"), {{mat, 321}}, main), 400,
          inMain},
         {"the main store's sale moved to the back room", document(QStringLiteral("sale"), {{mat, 320}}, back),
-         400, QStringLiteral("Back Room holds only 0 of Coir Mat.")},
+         400, QStringLiteral("Back Room holds only -300 of Coir Mat.")},
         {"the main store's sale lowered", document(QStringLiteral("sale"), {{mat, 300}}, main), 200, {}},
         {"and raised back to what it took", document(QStringLiteral("sale"), {{mat, 320}}, main), 200, {}},
     };

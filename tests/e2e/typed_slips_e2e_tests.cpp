@@ -39,6 +39,8 @@
 #include "features/parties/party_form_dialog.h"
 #include "features/payments/payment_form_cubit.h"
 #include "features/payments/payment_form_dialog.h"
+#include "features/utilities/bulk_items_model.h"
+#include "features/utilities/bulk_update_items_screen.h"
 #include "main/startup/app_services.h"
 #include "shared/field_highlight.h"
 #include "shared/file_dialogs.h"
@@ -59,7 +61,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -117,7 +121,8 @@ void typeInto(QLineEdit *box, const QString &text)
     }
 }
 
-class TypedSlips : public test::E2eFixture, public testing::WithParamInterface<Slip>
+// The forms, opened against the local service as a user opens them.
+class SlipForms : public test::E2eFixture
 {
 protected:
     void SetUp() override
@@ -203,6 +208,7 @@ protected:
     Opened item(const QString &box);
     Opened journal(const QString &box);
     Opened payment(const QString &box);
+    Opened bulkUpdate();
 
     std::unique_ptr<CashBankRepository> m_cashBank;
     std::unique_ptr<LoansRepository> m_loans;
@@ -220,7 +226,7 @@ protected:
     QStringList m_writes;
 };
 
-Opened TypedSlips::open(const Slip &slip)
+Opened SlipForms::open(const Slip &slip)
 {
     const QString form = QString::fromUtf8(slip.form);
     const QString box = QString::fromUtf8(slip.box);
@@ -242,11 +248,13 @@ Opened TypedSlips::open(const Slip &slip)
         return journal(box);
     if (form == u"Payment-in"_s)
         return payment(box);
+    if (form == u"Bulk Update"_s)
+        return bulkUpdate();
     ADD_FAILURE() << "no form " << slip.form;
     return {};
 }
 
-Opened TypedSlips::adjustment()
+Opened SlipForms::adjustment()
 {
     AdjustmentDialog *dialog = showAdjustmentDialog(&m_host, *m_cashBank, cashAdjustmentKinds());
     test::waitOrStop([&] { return dialog->holder().state().loadStatus == LoadStatus::success; },
@@ -257,7 +265,7 @@ Opened TypedSlips::adjustment()
             }};
 }
 
-Opened TypedSlips::bankAccount()
+Opened SlipForms::bankAccount()
 {
     BankAccountDialog *dialog = showBankAccountForm(&m_host, *m_cashBank);
     dialog->nameBox()->setText(u"SBI Current"_s);
@@ -275,7 +283,7 @@ Opened TypedSlips::bankAccount()
     return opened;
 }
 
-Opened TypedSlips::loan(const QString &box)
+Opened SlipForms::loan(const QString &box)
 {
     if (box == u"Balance"_s) {
         LoanDialog *dialog = showLoanForm(&m_host, *m_loans, *m_cashBank);
@@ -300,7 +308,7 @@ Opened TypedSlips::loan(const QString &box)
             }};
 }
 
-Opened TypedSlips::party()
+Opened SlipForms::party()
 {
     auto cubit =
         std::make_shared<PartyFormCubit>(*m_parties, std::nullopt, nullptr, &m_services->authRepository());
@@ -322,7 +330,7 @@ Opened TypedSlips::party()
 }
 
 // A new sale for Patel Wholesale with a line of oil, keyed in as the editor's own tests key it.
-Opened TypedSlips::sale(const QString &box)
+Opened SlipForms::sale(const QString &box)
 {
     auto *editor = go<InvoiceFormScreen>(u"/sale-invoices/new"_s);
     test::waitOrStop([&] { return editor->body() != nullptr; }, "the editor to load", kWait);
@@ -356,7 +364,7 @@ Opened TypedSlips::sale(const QString &box)
     return opened;
 }
 
-Opened TypedSlips::expense(const QString &box)
+Opened SlipForms::expense(const QString &box)
 {
     const ExpenseCategory fuel =
         test::runTask(m_expenses->saveCategory(std::nullopt, u"Fuel"_s), kServerWait);
@@ -368,6 +376,18 @@ Opened TypedSlips::expense(const QString &box)
     name->setFocus();
     QTest::keyClicks(name, u"Petrol"_s);
     auto *qty = qobject_cast<QLineEdit *>(screen->lineInput(first, u"qty"_s));
+    if (box == u"Split"_s) {
+        // A second payment type: its amount box.
+        SplitPartsEditor *parts = screen->parts();
+        parts->addButton()->click();
+        test::waitOrStop([&] { return parts->shownKeys().size() == 1; }, "a second payment type");
+        QLineEdit *part = parts->amountBox(parts->shownKeys().first());
+        return {screen, part, [screen] { test::runTask(screen->holder().save(false), kServerWait); },
+                [screen] {
+                    const auto &issue = screen->holder().state().issue;
+                    return issue ? issue->message : QString();
+                }};
+    }
     if (box != u"Qty"_s) {
         qty->selectAll();
         QTest::keyClicks(qty, u"2"_s);
@@ -383,7 +403,7 @@ Opened TypedSlips::expense(const QString &box)
             }};
 }
 
-Opened TypedSlips::item(const QString &box)
+Opened SlipForms::item(const QString &box)
 {
     if (!m_catalog) {
         m_catalog = std::make_shared<CatalogCubit>(*m_items, m_services->bus());
@@ -412,7 +432,7 @@ Opened TypedSlips::item(const QString &box)
     return opened;
 }
 
-Opened TypedSlips::journal(const QString &box)
+Opened SlipForms::journal(const QString &box)
 {
     JournalDialog *dialog = showJournalForm(&m_host, *m_accounting, *m_cashBank, std::nullopt);
     test::waitOrStop([dialog] { return dialog->holder().state().loadStatus == LoadStatus::success; },
@@ -440,7 +460,7 @@ Opened TypedSlips::journal(const QString &box)
     return opened;
 }
 
-Opened TypedSlips::payment(const QString &box)
+Opened SlipForms::payment(const QString &box)
 {
     const QString partyId = call("POST", u"/parties"_s, {{u"name"_s, u"Meher Stores"_s}})[u"id"_s].toString();
     const QJsonObject line {{u"name"_s, u"Goods"_s}, {u"quantity"_s, 1}, {u"price"_s, 600}};
@@ -482,6 +502,30 @@ Opened TypedSlips::payment(const QString &box)
     };
     return opened;
 }
+
+// The grid of Bulk Update, the box of the first item's sale price open.
+Opened SlipForms::bulkUpdate()
+{
+    auto *screen = go<BulkUpdateItemsScreen>(u"/bulk-update-items"_s);
+    test::waitOrStop([&] { return screen->holder().state().loadStatus == LoadStatus::success; },
+                     "the items to load", kServerWait);
+    QTableView *table = screen->table();
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, BulkItemsModel::salePrice));
+    QTest::keyClick(table, Qt::Key_F2);
+    QLineEdit *edit = nullptr;
+    test::waitOrStop([&] { return (edit = table->viewport()->findChild<QLineEdit *>()) != nullptr; },
+                     "the cell's box");
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    return {screen, edit, [screen] { screen->saveButton()->click(); },
+            [screen] {
+                return currentNoticeText(screen);
+            }};
+}
+
+class TypedSlips : public SlipForms, public testing::WithParamInterface<Slip>
+{ };
 
 TEST_P(TypedSlips, TheBoxKeepsWhatIsTypedAndSavingNamesTheSlip)
 {
@@ -554,6 +598,67 @@ const Slip kSlips[] = {
 INSTANTIATE_TEST_SUITE_P(Boxes, TypedSlips, testing::ValuesIn(kSlips), [](const auto &info) {
     QString name = QString::fromUtf8(info.param.form) + u'_' + QString::fromUtf8(info.param.box) + u'_'
         + QString::number(info.index);
+    name.remove(QRegularExpression(u"[^A-Za-z0-9_]"_s));
+    return name.toStdString();
+});
+
+// A slip typed into a box of a grid or of a list of lines is told as it is typed, beside the box, not only
+// once the form is saved: the box is marked and a tip names the slip at once; a figure typed over it takes
+// both away. Nothing is saved meanwhile.
+struct AtOnce
+{
+    const char *form, *box, *typed, *message;
+};
+
+void PrintTo(const AtOnce &slip, std::ostream *out)
+{
+    *out << slip.form << " / " << slip.box << " / \"" << slip.typed << '"';
+}
+
+class SlipsToldAtOnce : public SlipForms, public testing::WithParamInterface<AtOnce>
+{ };
+
+TEST_P(SlipsToldAtOnce, TheBoxSaysSoAsTheSlipIsTyped)
+{
+    const AtOnce &slip = GetParam();
+    Opened opened = open(Slip {slip.form, slip.box, slip.typed, nullptr});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(opened.box);
+    ASSERT_TRUE(settled());
+    watchWrites();
+    QLineEdit *box = opened.box;
+    box->setFocus();
+    ASSERT_FALSE(box->property("invalid").toBool());
+
+    typeInto(box, QString::fromUtf8(slip.typed));
+    const QString message = QString::fromUtf8(slip.message);
+    EXPECT_EQ(box->text().toStdString(), slip.typed) << "the slip stays as typed";
+    EXPECT_TRUE(box->property("invalid").toBool()) << "the box is drawn as wrong";
+    EXPECT_EQ(box->toolTip().toStdString(), message.toStdString());
+    EXPECT_TRUE(QToolTip::isVisible()) << "the message shows at once";
+    EXPECT_EQ(QToolTip::text().toStdString(), message.toStdString());
+
+    box->selectAll();
+    typeInto(box, u"12"_s);
+    EXPECT_FALSE(box->property("invalid").toBool());
+    EXPECT_TRUE(box->toolTip().isEmpty());
+    EXPECT_TRUE(test::waitUntil([] { return !QToolTip::isVisible(); }, kWait)) << "the tip goes";
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(m_writes.isEmpty()) << m_writes.join(u", "_s).toStdString();
+}
+
+// clang-format off
+const AtOnce kAtOnce[] = {
+    {"Sale",        "Qty",   "2x",     "Qty must be a number"},
+    {"Sale",        "Price", "6S0.50", "Price/Unit must be a number"},
+    {"Expense",     "Split", "4x0",    "Amount must be a number"},
+    {"Journal",     "Debit", "1a2",    "Debit must be a number"},
+    {"Bulk Update", "Sale Price", "9o", "Sale Price must be a number"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Boxes, SlipsToldAtOnce, testing::ValuesIn(kAtOnce), [](const auto &info) {
+    QString name = QString::fromUtf8(info.param.form) + u'_' + QString::fromUtf8(info.param.box);
     name.remove(QRegularExpression(u"[^A-Za-z0-9_]"_s));
     return name.toStdString();
 });

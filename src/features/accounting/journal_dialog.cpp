@@ -66,6 +66,7 @@ QLineEdit *amountBox(const QString &placeholder)
     box->setAlignment(Qt::AlignRight);
     box->setPlaceholderText(placeholder);
     acceptOnlyNumbers(box);
+    tellNumberSlips(box, placeholder);
     return box;
 }
 

@@ -16,6 +16,7 @@
 #include "shared/design/app_text.h"
 #include "shared/field_highlight.h"
 #include "shared/format.h"
+#include "shared/number_input.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -142,6 +143,7 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
     const auto numeric = [this](const QString &name, std::function<void(const QString &)> onTyped) {
         auto *edit = new SeededLineEdit(name, std::move(onTyped), m_body);
         edit->makeNumeric();
+        tellNumberSlips(edit, name);
         return edit;
     };
     m_qty = numeric(u"Qty"_s, [this](const QString &t) { m_cubit.lineQtyChanged(m_uid, t); });

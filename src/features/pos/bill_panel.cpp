@@ -307,23 +307,31 @@ void BillPanel::render(const PosState &state)
     m_clear->setVisible(!state.cart.isEmpty());
     m_clear->setEnabled(!sending);
     renderLines(state);
-    m_next->setVisible(!state.nextCart.isEmpty());
-    if (!state.nextCart.isEmpty()) {
-        QStringList lines;
+    // While the bill is sent the customer field takes the next customer's name. Once the send failed it is
+    // the bill's own again, for the bill on screen, and the next customer typed meanwhile is named with the
+    // next bill; after every finished bill it holds the new bill's customer (empty unless one was typed).
+    const bool forNext = state.customerForNextBill();
+    const QString nextCustomer = state.nextCustomerName.value_or(QString()).trimmed();
+    const bool nextCustomerApart = !forNext && !nextCustomer.isEmpty();
+    const bool nextShown = !state.nextCart.isEmpty() || nextCustomerApart;
+    m_next->setVisible(nextShown);
+    if (nextShown) {
+        QStringList parts;
         for (const CartLine &line : state.nextCart)
-            lines << line.item.name + u" × "_s + qty(line.quantity);
-        m_next->setText(u"Next bill (after this one is saved): "_s + lines.join(u", "_s));
+            parts << line.item.name + u" × "_s + qty(line.quantity);
+        if (nextCustomerApart)
+            parts << u"customer "_s + nextCustomer;
+        m_next->setText(u"Next bill (after this one is saved): "_s + parts.join(u", "_s));
     }
 
-    // While the bill is sent, and while a bill whose send failed waits with a next one begun, the customer
-    // field takes the next customer's name; it shows the bill's own again once the next bill is the bill,
-    // and comes back empty after every finished bill.
-    const bool forNext = state.forNextBill();
     m_customerCaption->setText(forNext ? u"Next bill's customer (optional)"_s : u"Customer (optional)"_s);
-    if (state.billRev != m_shownBillRev || forNext != m_customerForNext) {
+    // The field is keyed on the bill and on whose customer it takes; a kept bill emptied hands its place,
+    // customer and all, to the next one without either changing, so a name that differs is shown too.
+    const QString customer = forNext ? state.nextCustomerName.value_or(QString()) : state.customerName;
+    if (state.billRev != m_shownBillRev || forNext != m_customerForNext || m_customer->text() != customer) {
         m_shownBillRev = state.billRev;
         m_customerForNext = forNext;
-        m_customer->setText(forNext ? state.nextCustomerName.value_or(QString()) : state.customerName);
+        m_customer->setText(customer);
     }
     m_payment->setEnabled(!sending);
     m_bankAccount->setEnabled(!sending);

@@ -275,7 +275,7 @@ void PosCubit::clear()
 
 void PosCubit::customerNameChanged(const QString &text)
 {
-    if (state().forNextBill()) {
+    if (state().customerForNextBill()) {
         PosState next = edited();
         next.nextCustomerName = text;
         emit(std::move(next));

@@ -31,8 +31,8 @@ class ItemsRepository;
 // While a bill posts it stays as sent: its lines, customer and payment take no edit. An item scanned or a
 // customer typed meanwhile is for the next customer: it is shown apart as the next bill's (`nextCart`,
 // `nextCustomerName`) and starts the next bill once the bill is saved. A failure leaves the bill exactly as
-// it was sent and the next bill apart: further scans and the customer field go on to the next bill, while
-// the kept bill's own controls may correct it; a kept bill emptied gives way to the next.
+// it was sent and the next bill apart: further scans go on to the next bill, while the customer field and
+// the kept bill's own controls correct it; a kept bill emptied gives way to the next.
 class PosCubit : public Cubit<PosState>, public SplitPaymentEdits<PosCubit, PosState>
 {
     Q_OBJECT

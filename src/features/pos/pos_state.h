@@ -89,6 +89,9 @@ struct PosState
     // Whether what is scanned or typed now is for the next bill: while the bill is sent, and while a bill
     // whose send failed waits with a next bill begun behind it.
     bool forNextBill() const { return sending() || !nextCart.isEmpty() || nextCustomerName.has_value(); }
+    // Whether the customer typed now is the next bill's: only while the bill is sent. Once its send failed,
+    // the customer field is the bill's own again, for the bill on screen being corrected.
+    bool customerForNextBill() const { return sending(); }
 
     bool operator==(const PosState &other) const;
 };

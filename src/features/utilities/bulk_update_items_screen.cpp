@@ -11,11 +11,11 @@
 #include "shared/empty_state.h"
 #include "shared/form_keys.h"
 #include "shared/notices.h"
+#include "shared/number_input.h"
 #include "shared/state_switcher.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -61,7 +61,8 @@ public:
             auto *edit = new QLineEdit(parent);
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             edit->setAccessibleName(index.model()->headerData(index.column(), Qt::Horizontal).toString());
-            edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            acceptOnlyNumbers(edit);
+            tellNumberSlips(edit, edit->accessibleName());
             // Every keystroke is an edit, so the count and Ctrl+S know of a figure still being typed.
             connect(edit, &QLineEdit::textEdited, this, [this, edit] { commit(edit); });
             editor = edit;
@@ -334,7 +335,9 @@ void BulkUpdateItemsScreen::render(const BulkUpdateState &s)
     if (statusChanged && s.status == SubmitStatus::failure)
         showError(this, s.error.value_or(QString()));
     else if (statusChanged && s.status == SubmitStatus::success)
-        showSuccess(this, QString::number(s.updated.value_or(0)) + u" items updated"_s);
+        showSuccess(this,
+                    QString::number(s.updated.value_or(0))
+                        + (s.updated.value_or(0) == 1 ? u" item updated"_s : u" items updated"_s));
     if (!showLoadPhase(*m_switcher, s.loadStatus, loadChanged, s.error.value_or(u"Could not load"_s),
                        retryWith(m_cubit.shared(), &BulkUpdateCubit::load)))
         return;

@@ -521,6 +521,9 @@ TEST_F(PosCubitTest, AFailedBillIsCorrectedApartFromTheNextAndEmptiedGivesWayToI
     ASSERT_TRUE(b.service.release());
     runTask(std::move(saving));
     ASSERT_EQ(h->state().submitStatus, SubmitStatus::failure);
+    h->customerNameChanged(u"Asha"_s); // the customer field is the failed bill's own
+    EXPECT_EQ(h->state().customerName, u"Asha"_s);
+    EXPECT_EQ(h->state().nextCustomerName, u"Ravi"_s);
     h->changeQty(rice, -1);
     EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
     EXPECT_EQ(h->state().nextCart, (QList<CartLine> {CartLine {dal, 1}}));

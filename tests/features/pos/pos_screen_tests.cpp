@@ -392,8 +392,8 @@ TEST_F(PosScreenTest, SavedBillNoticeEmptiesTheCustomerAndOpensTheReceipt)
 
 // While a bill is sent its lines, Clear, payment and save buttons act on nothing and look it. A scan shows at
 // once as the next bill's and a name typed is the next customer's: after the bill is saved they make the next
-// bill; after a refused send the bill is on screen as it was sent, they stay the next bill's, and its retry
-// sends the bill alone.
+// bill; after a refused send the bill is on screen as it was sent with its own customer to correct, they stay
+// the next bill's, and its retry sends the bill alone.
 TEST_F(PosScreenTest, WhileABillIsSentTheScreenKeepsItAsSentAndShowsTheNextBillApart)
 {
     open();
@@ -460,20 +460,40 @@ TEST_F(PosScreenTest, WhileABillIsSentTheScreenKeepsItAsSentAndShowsTheNextBillA
     ASSERT_NE(button(u"More Sugar"_s), nullptr);
     EXPECT_TRUE(button(u"More Sugar"_s)->isEnabled());
     EXPECT_TRUE(bill()->nextBill()->isVisible());
-    EXPECT_TRUE(bill()->nextBill()->text().contains(u"Basmati Rice × 1"_s))
-        << bill()->nextBill()->text().toStdString();
-    EXPECT_EQ(bill()->customerCaption()->text(), u"Next bill's customer (optional)"_s);
-    EXPECT_EQ(bill()->customerField()->text(), u"Kumar"_s);
+    EXPECT_EQ(bill()->nextBill()->text(),
+              u"Next bill (after this one is saved): Basmati Rice × 1, customer Kumar"_s);
+    // The customer field is the refused bill's own again, to correct it with the rest of the bill.
+    EXPECT_EQ(bill()->customerCaption()->text(), u"Customer (optional)"_s);
+    EXPECT_EQ(bill()->customerField()->text(), u"Ravi"_s);
+    QTest::keyClicks(bill()->customerField(), u" Shah"_s);
+    EXPECT_EQ(screen->holder().state().nextCustomerName, u"Kumar"_s);
+    EXPECT_TRUE(bill()->nextBill()->text().endsWith(u"customer Kumar"_s));
     b.service.on("POST", u"/invoices"_s, FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)));
     saveAndWait(bill()->saveButton());
     posts = b.service.requestsTo("POST", u"/invoices"_s);
     ASSERT_EQ(posts.size(), 3);
     EXPECT_EQ(posts.last().json()[u"lines"_s], posts[1].json()[u"lines"_s]);
-    EXPECT_EQ(posts.last().json()[u"partyName"_s].toString(), u"Ravi"_s);
+    EXPECT_EQ(posts.last().json()[u"partyName"_s].toString(), u"Ravi Shah"_s);
     EXPECT_EQ(cartIds(), QStringList({u"r×1"_s}));
     EXPECT_FALSE(bill()->nextBill()->isVisible());
     EXPECT_EQ(bill()->customerCaption()->text(), u"Customer (optional)"_s);
     EXPECT_EQ(bill()->customerField()->text(), u"Kumar"_s);
+
+    // A refused bill emptied gives way to the next customer, whose name the field then shows.
+    b.service.on("POST", u"/invoices"_s, FakeAnswer::error(422, u"Stock is short"_s).heldBack());
+    QTest::mouseClick(bill()->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(screen->holder().state().submitStatus, SubmitStatus::submitting);
+    bill()->customerField()->clear();
+    QTest::keyClicks(bill()->customerField(), u"Lata"_s);
+    ASSERT_TRUE(b.service.release());
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().submitStatus == SubmitStatus::failure; }));
+    EXPECT_EQ(bill()->customerField()->text(), u"Kumar"_s);
+    EXPECT_EQ(bill()->nextBill()->text(), u"Next bill (after this one is saved): customer Lata"_s);
+    QTest::mouseClick(bill()->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(cartIds().isEmpty());
+    EXPECT_FALSE(bill()->nextBill()->isVisible());
+    EXPECT_EQ(bill()->customerCaption()->text(), u"Customer (optional)"_s);
+    EXPECT_EQ(bill()->customerField()->text(), u"Lata"_s);
 }
 
 TEST_F(PosScreenTest, AfterASavedBillTheNextOneIsScannedWithoutReachingForTheMouse)
