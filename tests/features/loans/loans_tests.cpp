@@ -1,4 +1,5 @@
 #include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "features/cash_bank/money_backend.h"
 #include "features/loans/loan_accounts_screen.h"
@@ -254,6 +255,42 @@ TEST_F(LoansTest, ANegativePrincipalIsRefusedBeforeSending)
     ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(
         backend.service.requestsTo("POST", QStringLiteral("/loan-accounts/L1/transactions")).isEmpty());
+}
+
+// A refused save's notice takes a band at the foot of Make Payment; once the user acts and it goes, the band
+// goes with it: the dialog is as tall as it was, with no blank strip under its buttons.
+TEST_F(LoansTest, MakePaymentKeepsNoBlankBandOnceItsNoticeGoes)
+{
+    QWidget page;
+    page.resize(1000, 800);
+    page.show();
+    LoanTxnDialog *dialog =
+        showLoanTxnForm(&page, backend.loans, backend.cashBank, loanOf(50000), QStringLiteral("payment"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QApplication::processEvents();
+    const int before = dialog->height();
+    const auto buttonsFoot = [dialog] {
+        return dialog->saveButton()->mapTo(dialog, QPoint(0, dialog->saveButton()->height())).y();
+    };
+    const int footBefore = dialog->height() - buttonsFoot();
+
+    dialog->principalBox()->setFocus();
+    dialog->principalBox()->setText(QStringLiteral("-100"));
+    dialog->save();
+    ASSERT_FALSE(currentNoticeText(dialog).isEmpty());
+    QApplication::processEvents();
+    ASSERT_GT(dialog->height(), before) << "the notice has a band of its own";
+
+    // The user puts the figure right: the first key sends the notice away.
+    dialog->principalBox()->selectAll();
+    QTest::keyClicks(dialog->principalBox(), QStringLiteral("100"));
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(currentNoticeText(dialog).isEmpty());
+    EXPECT_EQ(dialog->height(), before);
+    EXPECT_EQ(dialog->height() - buttonsFoot(), footBefore) << "a blank band stays under the buttons";
+    dialog->reject();
 }
 
 TEST_F(LoansTest, AChargeSendsNoAccountAndNoInterestWhateverWasChosen)
