@@ -680,6 +680,37 @@ TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
     keys.shortcuts.uninstall();
 }
 
+// The delete key on the loans deletes the chosen loan as on the other lists, asking first as its bin button
+// does; the shortcut sheet lists it there.
+TEST_F(LoansTest, TheDeleteKeyDeletesTheChosenLoanAfterAsking)
+{
+    backend.service.on("DELETE", QStringLiteral("/loan-accounts/L2"), FakeAnswer::bare(204));
+    test::ProgramKeys keys;
+    QWidget window;
+    LoanAccountsScreen *screen = showLoans({QStringLiteral("L1"), QStringLiteral("L2")}, window);
+    screen->loanRows().first()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_TRUE(test::waitUntil([&] { return detailShows(screen, QStringLiteral("L2")); }));
+    bool listed = false;
+    for (KeyboardScope *scope : activeKeyboardScopes(QApplication::focusWidget()))
+        listed = listed || scope->commands().contains(AppCommand::delete_);
+    EXPECT_TRUE(listed) << "the sheet lists the delete key on the loans";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+    QDialog *confirm = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QDialog *d : window.findChildren<QDialog *>())
+            confirm = d->isVisible() ? d : confirm;
+        return confirm != nullptr;
+    }));
+    EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Delete loan account"));
+    confirm->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !backend.service.requestsTo("DELETE", QStringLiteral("/loan-accounts/L2")).isEmpty();
+    }));
+    EXPECT_TRUE(backend.service.requestsTo("DELETE", QStringLiteral("/loan-accounts/L1")).isEmpty());
+}
+
 // The loans are one Tab stop: Tab enters the list on the chosen loan and leaves it at once, and the arrows
 // walk the rows carrying the choice, and the detail beside the list, with them.
 TEST_F(LoansTest, TheLoanListIsOneTabStopWhoseArrowsMoveTheChoice)
