@@ -1165,6 +1165,39 @@ TEST_F(ListedKeysEndToEnd, EveryStopTabReachesDrawsTheFocusRing)
     EXPECT_TRUE(unseen.isEmpty()) << "no focus ring on:\n" << unseen.join(u'\n').toStdString();
 }
 
+// Shift+Tab round a sale's preview, once its pages are in: each stop it reaches draws the focus ring.
+TEST_F(ListedKeysEndToEnd, EveryStopShiftTabReachesInAPreviewDrawsTheFocusRing)
+{
+    KeysRig &r = rig();
+    const QString location = r.filled(s("/sale-invoices/:id/preview"));
+    ASSERT_FALSE(location.isEmpty());
+    ASSERT_TRUE(r.open(location));
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto *b : r.m_app->currentPage()->findChildren<QPushButton *>())
+            if (b->isVisible() && b->isEnabled() && b->accessibleName() == u"Print"_s)
+                return true;
+        return false;
+    }));
+    r.settle();
+    QStringList unseen;
+    QPointer<QWidget> first;
+    for (int i = 0; i < 30; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : r.m_app.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        r.settle();
+        if (first && QApplication::focusWidget() == first)
+            break;
+        if (!first)
+            first = QApplication::focusWidget();
+        QWidget *now = QApplication::focusWidget();
+        if (!showsFocus(now))
+            unseen << u"Shift+Tab "_s + QString::number(i + 1) + u": "_s + describe(now) + u" \""_s
+                    + (now ? now->accessibleName() : QString()) + u'"';
+    }
+    EXPECT_TRUE(unseen.isEmpty()) << location.toStdString() << ": no focus ring on:\n"
+                                  << unseen.join(u'\n').toStdString();
+}
+
 // ---- Enter in an open drop-down list ------------------------------------------------------------------
 
 struct Press
