@@ -1198,6 +1198,46 @@ TEST_F(ListedKeysEndToEnd, EveryStopShiftTabReachesInAPreviewDrawsTheFocusRing)
                                   << unseen.join(u'\n').toStdString();
 }
 
+// A date box of a form opened from the keyboard: Space opens its calendar, and Enter pressed at once takes
+// the day the calendar shows highlighted; after Right, the next day.
+TEST_F(ListedKeysEndToEnd, EnterAtOnceInTheCalendarOfADateBoxTakesTheHighlightedDay)
+{
+    KeysRig &r = rig();
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "after Right" : "at once");
+        ASSERT_TRUE(r.open(s("/payment-in")));
+        const auto key = qtKeyOf(r.prefs().keysOf(AppCommand::newRecord).first());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : r.m_app.get(),
+                        Qt::Key(key->first), key->second);
+        DateField *field = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (DateField *f : r.m_app->findChildren<DateField *>())
+                if (f->isVisible() && f->window() == QApplication::activeModalWidget())
+                    field = f;
+            return field != nullptr;
+        }));
+        r.settle();
+        field->editor()->setFocus(Qt::TabFocusReason);
+        const QDate shown = QDate::fromString(field->value(), Qt::ISODate);
+        ASSERT_TRUE(shown.isValid());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QPointer<QDialog> calendar;
+        ASSERT_TRUE(test::waitUntil([&] {
+            calendar = field->findChild<QDialog *>(u"datePicker"_s);
+            return calendar && calendar->isVisible() && QApplication::focusWidget()
+                && calendar->isAncestorOf(QApplication::focusWidget());
+        })) << describe(QApplication::focusWidget()).toStdString();
+        if (moved)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        r.settle();
+        EXPECT_FALSE(calendar && calendar->isVisible())
+            << "the calendar is still open on " << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(field->value(), (moved ? shown.addDays(1) : shown).toString(Qt::ISODate));
+        r.leaveDiscarding();
+    }
+}
+
 // ---- Enter in an open drop-down list ------------------------------------------------------------------
 
 struct Press
