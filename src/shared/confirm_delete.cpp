@@ -35,6 +35,7 @@ QDialog *confirm(QWidget *context, const QString &message, const QString &title,
     QString shown = message;
     shown.replace(QStringLiteral("\u20B9 "), QStringLiteral("\u20B9\u00A0"));
     auto *text = new QLabel(shown, dialog);
+    text->setObjectName(QStringLiteral("text"));
     text->setTextFormat(Qt::PlainText); // the question names what the user typed
     text->setWordWrap(true);
     layout->addWidget(heading);

@@ -39,7 +39,8 @@ bool typesText(const QKeyEvent *press)
 // The calendar takes only its own keys: the arrows, Page Up and Down, Home and End move, Enter picks, Esc
 // leaves. A typed character is refused with the calendar's message and is never read as part of a date;
 // after one, Enter picks nothing until the user has moved to a day (the Enter most likely ended what was
-// typed for another box).
+// typed for another box). Space is the key that opens the calendar: held, it repeats into it, and one
+// typed as it opens arrives there too; it is passed over, and Enter at once takes the day shown.
 class CalendarKeys : public QObject
 {
 public:
@@ -55,6 +56,8 @@ protected:
             return QObject::eventFilter(watched, event);
         const auto *press = static_cast<QKeyEvent *>(event);
         const int key = press->key();
+        if (key == Qt::Key_Space && !(press->modifiers() & ~Qt::KeypadModifier))
+            return true;
         if (typesText(press)) {
             m_refused = true;
             m_message->show();

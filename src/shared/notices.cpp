@@ -55,7 +55,15 @@ public:
             QTimer::singleShot(kShownMs, this, [this] { deleteLater(); });
     }
 
-    ~Notice() override { giveBandBack(); }
+    ~Notice() override
+    {
+        // Deaf to its window first: the dialog shrinking as the band goes would otherwise have the notice
+        // place itself, and take the band again, on its way out.
+        if (QWidget *window = parentWidget())
+            window->removeEventFilter(this);
+        qApp->removeEventFilter(this);
+        giveBandBack();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -81,6 +89,7 @@ private:
     QPointer<QLayout> m_band; // the dialog's layout whose foot margin holds the notice
     int m_baseBottom = 0; // that margin without the notice
     int m_reserved = 0; // what the notice added to it
+    int m_heightBefore = 0; // the dialog's height before the band was taken
 
     // A key (not a lone modifier) or a mouse button pressed in the notice's own window.
     bool userActsHere(QObject *watched, QEvent *event) const
@@ -172,6 +181,7 @@ private:
             m_band = layout;
             m_baseBottom = margins.bottom();
             m_reserved = 0;
+            m_heightBefore = dialog->height();
         }
         const int grow = band - m_reserved;
         m_reserved = band;
@@ -194,7 +204,9 @@ private:
             dialog->resize(dialog->width(), need);
     }
 
-    // Gives the band back when the notice goes, while the dialog stays.
+    // Gives the band back when the notice goes, while the dialog stays: the dialog is as tall as it was
+    // before, or as its content now needs when that is more. Taking off only the band would leave what
+    // the dialog grew by meanwhile (a field's message that has gone since) as a blank strip at its foot.
     void giveBandBack()
     {
         QWidget *dialog = parentWidget();
@@ -203,10 +215,14 @@ private:
         QMargins margins = m_band->contentsMargins();
         margins.setBottom(m_baseBottom);
         m_band->setContentsMargins(margins);
-        if (dialog->isVisible())
-            dialog->resize(dialog->width(),
-                           std::max(dialog->minimumSizeHint().height(), dialog->height() - m_reserved));
         m_reserved = 0;
+        if (!dialog->isVisible())
+            return;
+        m_band->activate();
+        int need = dialog->minimumSizeHint().height();
+        if (dialog->hasHeightForWidth())
+            need = std::max(need, dialog->heightForWidth(dialog->width()));
+        dialog->resize(dialog->width(), std::max(need, m_heightBefore));
     }
 
     // Where the window's visible buttons and fields stand, in its coordinates.

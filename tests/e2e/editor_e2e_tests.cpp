@@ -222,8 +222,10 @@ TEST_F(EditorEndToEnd, TheCancelKeyOnAChangedDocumentAsksFirst)
     QTest::keyClick(focus(), Qt::Key_Escape);
     QDialog *question = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
-        question = editor->findChild<QDialog *>(u"question"_s);
-        return question && question->isVisible();
+        for (QDialog *d : editor->findChildren<QDialog *>())
+            if (d->isVisible() && d->windowTitle() == u"Discard changes?"_s)
+                question = d;
+        return question != nullptr;
     }));
     EXPECT_EQ(question->windowTitle(), u"Discard changes?"_s);
     QTest::keyClick(question, Qt::Key_Escape);

@@ -1165,6 +1165,79 @@ TEST_F(ListedKeysEndToEnd, EveryStopTabReachesDrawsTheFocusRing)
     EXPECT_TRUE(unseen.isEmpty()) << "no focus ring on:\n" << unseen.join(u'\n').toStdString();
 }
 
+// Shift+Tab round a sale's preview, once its pages are in: each stop it reaches draws the focus ring.
+TEST_F(ListedKeysEndToEnd, EveryStopShiftTabReachesInAPreviewDrawsTheFocusRing)
+{
+    KeysRig &r = rig();
+    const QString location = r.filled(s("/sale-invoices/:id/preview"));
+    ASSERT_FALSE(location.isEmpty());
+    ASSERT_TRUE(r.open(location));
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto *b : r.m_app->currentPage()->findChildren<QPushButton *>())
+            if (b->isVisible() && b->isEnabled() && b->accessibleName() == u"Print"_s)
+                return true;
+        return false;
+    }));
+    r.settle();
+    QStringList unseen;
+    QPointer<QWidget> first;
+    for (int i = 0; i < 30; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : r.m_app.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        r.settle();
+        if (first && QApplication::focusWidget() == first)
+            break;
+        if (!first)
+            first = QApplication::focusWidget();
+        QWidget *now = QApplication::focusWidget();
+        if (!showsFocus(now))
+            unseen << u"Shift+Tab "_s + QString::number(i + 1) + u": "_s + describe(now) + u" \""_s
+                    + (now ? now->accessibleName() : QString()) + u'"';
+    }
+    EXPECT_TRUE(unseen.isEmpty()) << location.toStdString() << ": no focus ring on:\n"
+                                  << unseen.join(u'\n').toStdString();
+}
+
+// A date box of a form opened from the keyboard: Space opens its calendar, and Enter pressed at once takes
+// the day the calendar shows highlighted; after Right, the next day.
+TEST_F(ListedKeysEndToEnd, EnterAtOnceInTheCalendarOfADateBoxTakesTheHighlightedDay)
+{
+    KeysRig &r = rig();
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "after Right" : "at once");
+        ASSERT_TRUE(r.open(s("/payment-in")));
+        const auto key = qtKeyOf(r.prefs().keysOf(AppCommand::newRecord).first());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : r.m_app.get(),
+                        Qt::Key(key->first), key->second);
+        DateField *field = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (DateField *f : r.m_app->findChildren<DateField *>())
+                if (f->isVisible() && f->window() == QApplication::activeModalWidget())
+                    field = f;
+            return field != nullptr;
+        }));
+        r.settle();
+        field->editor()->setFocus(Qt::TabFocusReason);
+        const QDate shown = QDate::fromString(field->value(), Qt::ISODate);
+        ASSERT_TRUE(shown.isValid());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QPointer<QDialog> calendar;
+        ASSERT_TRUE(test::waitUntil([&] {
+            calendar = field->findChild<QDialog *>(u"datePicker"_s);
+            return calendar && calendar->isVisible() && QApplication::focusWidget()
+                && calendar->isAncestorOf(QApplication::focusWidget());
+        })) << describe(QApplication::focusWidget()).toStdString();
+        if (moved)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        r.settle();
+        EXPECT_FALSE(calendar && calendar->isVisible())
+            << "the calendar is still open on " << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(field->value(), (moved ? shown.addDays(1) : shown).toString(Qt::ISODate));
+        r.leaveDiscarding();
+    }
+}
+
 // ---- Enter in an open drop-down list ------------------------------------------------------------------
 
 struct Press

@@ -82,7 +82,7 @@ TEST_F(UtilitiesEndToEndTest, ABackupRestoredAndBackedUpAgainHoldsTheSameRecords
 {
     const QJsonObject first = test::runTask(m_utilities->backup(), kServerWait);
     ASSERT_FALSE(first.value(u"tables"_s).toObject().value(u"parties"_s).toArray().isEmpty());
-    const Company restored = test::runTask(m_utilities->restore(first), kServerWait);
+    const Company restored = test::runTask(m_utilities->restore(first), kServerWait).company;
     switchTo(restored.id);
     const QJsonObject second = test::runTask(m_utilities->backup(), kServerWait);
 

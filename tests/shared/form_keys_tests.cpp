@@ -2,6 +2,7 @@
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
+#include "shared/date_field.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
 #include "shared/open_dialog.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -342,3 +344,58 @@ TEST_F(FormKeysTest, TheSaveKeysOnTheDiscardQuestionDiscardNothing)
     if (question)
         question->reject();
 }
+
+namespace {
+
+// A calendar opened with Space in a date box takes the highlighted day on Enter at once, as after moving to
+// a day: the field's own date when nothing was moved, the next day after Right. The Space that opened it,
+// held a little so that it repeats into the calendar (or handed on to the calendar as it opens), is not
+// typing: it neither shows the calendar's message nor keeps Enter from taking the day.
+TEST_F(FormKeysTest, EnterAtOnceInACalendarOpenedWithSpaceTakesTheHighlightedDay)
+{
+    const auto calendarOver = [](QWidget *field) -> QDialog * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()
+                && d->objectName() == QStringLiteral("datePicker") && d->parent() == field)
+                return d;
+        return nullptr;
+    };
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "after Right" : "at once");
+        QDialog form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *before = new QLineEdit(&form);
+        QStringList picked;
+        auto *field = new DateField(
+            QStringLiteral("Date"), QStringLiteral("2025-03-05"),
+            [&picked](const QString &iso) { picked << iso; }, &form);
+        auto *after = new QLineEdit(&form);
+        layout->addWidget(before);
+        layout->addWidget(field);
+        layout->addWidget(after);
+        activate(&form);
+        field->editor()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field->editor(), Qt::Key_Space);
+        QDialog *calendar = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (calendar = calendarOver(field)) != nullptr; }));
+        QApplication::setActiveWindow(calendar);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(calendar));
+        QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : calendar;
+        QTest::keyPress(keys, Qt::Key_Space, Qt::NoModifier);
+        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QApplication::sendEvent(keys, &repeated);
+        QTest::keyRelease(keys, Qt::Key_Space, Qt::NoModifier);
+        auto *message = calendar->findChild<QLabel *>(QStringLiteral("refusedKey"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_FALSE(message->isVisible()) << "the opening Space was taken for typing";
+        if (moved)
+            QTest::keyClick(keys, Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : calendar, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(calendarOver(field), nullptr) << "Enter left the calendar open";
+        EXPECT_EQ(picked, QStringList {moved ? QStringLiteral("2025-03-06") : QStringLiteral("2025-03-05")});
+        EXPECT_EQ(field->value(), moved ? QStringLiteral("2025-03-06") : QStringLiteral("2025-03-05"));
+    }
+}
+
+} // namespace

@@ -2,6 +2,10 @@
 
 #include "data/models/json_reader.h"
 
+#include <QJsonArray>
+#include <QStringList>
+
+#include <algorithm>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +109,50 @@ ServerBackup ServerBackup::fromJson(const QJsonObject &json)
     r.onDrive = j.flagOr(u"onDrive"_s, false);
     r.driveError = j.optText(u"driveError"_s);
     return r;
+}
+
+QList<DroppedLink> droppedLinksOf(const QJsonObject &answer)
+{
+    QList<DroppedLink> out;
+    const auto text = [](const QJsonValue &value) {
+        if (value.isDouble())
+            return QString::number(value.toDouble());
+        return value.toString();
+    };
+    for (const QJsonValue &entry : answer.value(u"dropped"_s).toArray()) {
+        if (!entry.isObject())
+            continue;
+        const QJsonObject link = entry.toObject();
+        DroppedLink d {text(link.value(u"table"_s)), text(link.value(u"id"_s)), text(link.value(u"field"_s)),
+                       text(link.value(u"named"_s))};
+        if (d.table.isEmpty() && d.field.isEmpty())
+            continue;
+        out.append(std::move(d));
+    }
+    return out;
+}
+
+QString droppedLinksNote(const QList<DroppedLink> &dropped)
+{
+    if (dropped.isEmpty())
+        return {};
+    constexpr qsizetype kNamed = 3;
+    QStringList named;
+    for (qsizetype i = 0; i < std::min(dropped.size(), kNamed); ++i) {
+        const DroppedLink &d = dropped.at(i);
+        named << QString(d.table + u' ' + d.id).trimmed() + u" ("_s + d.field + u" → "_s + d.named + u')';
+    }
+    QString list;
+    if (dropped.size() > kNamed)
+        list = named.join(u", "_s) + u" and "_s + QString::number(dropped.size() - kNamed) + u" more"_s;
+    else if (named.size() > 1)
+        list = named.mid(0, named.size() - 1).join(u", "_s) + u" and "_s + named.last();
+    else
+        list = named.first();
+    if (dropped.size() == 1)
+        return u"1 link to a record the backup did not hold was dropped: "_s + list + u'.';
+    return QString::number(dropped.size()) + u" links to records the backup did not hold were dropped: "_s
+        + list + u'.';
 }
 
 } // namespace orvane

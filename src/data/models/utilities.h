@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/company.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -162,5 +164,33 @@ struct ServerBackup
 
     bool operator==(const ServerBackup &) const = default;
 };
+
+// A link of a restored record that named a record the backup did not hold, which the restore left out.
+struct DroppedLink
+{
+    QString table; // the kind of record that held it: "invoices", "firm", …
+    QString id; // that record's id
+    QString field; // the link's key, within its list when it stood in one ("lines.itemId")
+    QString named; // the id it named
+
+    bool operator==(const DroppedLink &) const = default;
+};
+
+// The company a backup became, and the links of its records that named records the backup did not hold.
+struct RestoredCompany
+{
+    Company company;
+    QList<DroppedLink> dropped;
+
+    bool operator==(const RestoredCompany &) const = default;
+};
+
+// The links of a restore's answer that were left out; an answer without a list of them, or with entries
+// that are not links, gives none of those (the restore itself went through).
+QList<DroppedLink> droppedLinksOf(const QJsonObject &answer);
+
+// What a restore tells of the links it left out: how many went, the first three named, or the empty text
+// when none did.
+QString droppedLinksNote(const QList<DroppedLink> &dropped);
 
 } // namespace orvane

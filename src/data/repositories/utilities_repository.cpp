@@ -182,12 +182,12 @@ QCoro::Task<QJsonObject> UtilitiesRepository::backup()
     co_return asObject(answer);
 }
 
-QCoro::Task<Company> UtilitiesRepository::restore(QJsonObject backup)
+QCoro::Task<RestoredCompany> UtilitiesRepository::restore(QJsonObject backup)
 {
     QJsonObject body;
     body.insert(u"backup"_s, backup);
     const QJsonValue answer = co_await m_api->post(u"/firms/restore"_s, QJsonValue(body));
-    co_return repo::recordOf<Company>(answer);
+    co_return RestoredCompany {repo::recordOf<Company>(answer), droppedLinksOf(answer.toObject())};
 }
 
 QCoro::Task<QList<ServerBackup>> UtilitiesRepository::serverBackups()

@@ -48,7 +48,7 @@ public:
     // The firm's whole backup as the server sent it.
     QCoro::Task<QJsonObject> backup();
     // Makes a new company of a backup.
-    QCoro::Task<Company> restore(QJsonObject backup);
+    QCoro::Task<RestoredCompany> restore(QJsonObject backup);
     QCoro::Task<QList<ServerBackup>> serverBackups();
     // Answers the whole list of server backups.
     QCoro::Task<QList<ServerBackup>> createServerBackup();

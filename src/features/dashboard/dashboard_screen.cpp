@@ -37,10 +37,19 @@ DashboardScreen::DashboardScreen(std::shared_ptr<DashboardCubit> cubit, std::sha
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_switcher = new StateSwitcher;
+    // The new-record key starts a new sale here, as the app bar's "Add Sale" does.
     auto *scope = new KeyboardScope(QStringLiteral("Dashboard"),
                                     {{AppCommand::refresh,
                                       [this] {
                                           m_cubit->load();
+                                      }},
+                                     {AppCommand::newRecord,
+                                      [this] {
+                                          const QString sale = QStringLiteral("/sale-invoices/new");
+                                          if (m_push)
+                                              m_push(sale);
+                                          else if (m_go)
+                                              m_go(sale);
                                       }}},
                                     m_switcher, this);
     column->addWidget(scope);

@@ -36,6 +36,10 @@ public:
     DashboardScreen(std::shared_ptr<DashboardCubit> cubit, std::shared_ptr<AuthBloc> session,
                     std::shared_ptr<FirmCubit> firm, Go go, QWidget *parent = nullptr);
 
+    // How the page opens a form over itself (the new sale of the new-record key), kept to go back to; none:
+    // it goes there as its cards go to their pages.
+    void setPush(Go push) { m_push = std::move(push); }
+
     DashboardCubit &cubit() const { return *m_cubit; }
     StateSwitcher *switcher() const { return m_switcher; }
     QList<StatCard *> cards() const;
@@ -54,6 +58,7 @@ private:
     std::shared_ptr<AuthBloc> m_session;
     std::shared_ptr<FirmCubit> m_firm;
     Go m_go;
+    Go m_push;
     StateSwitcher *m_switcher = nullptr;
     QPointer<QWidget> m_content;
     QGridLayout *m_grid = nullptr;

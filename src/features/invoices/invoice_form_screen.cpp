@@ -14,6 +14,7 @@
 #include "features/invoices/invoice_party_section.h"
 #include "features/invoices/suggestion_field.h"
 #include "shared/app_icons.h"
+#include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
@@ -238,11 +239,11 @@ void InvoiceFormScreen::leave(std::function<void()> then)
         then();
         return;
     }
-    ask(this, u"Discard changes?"_s, u"What you entered on this form has not been saved."_s,
-        u"Keep Editing"_s, u"Discard"_s, [this, then = std::move(then)] {
-            if (!m_gone && isVisible())
-                then();
-        });
+    // The question every form asks before what was typed is lost.
+    confirmDiscard(this, [this, then = std::move(then)] {
+        if (!m_gone && isVisible())
+            then();
+    });
 }
 
 void InvoiceFormScreen::save(bool andNew, bool andPrint)

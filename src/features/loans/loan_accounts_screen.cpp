@@ -152,6 +152,11 @@ LoanAccountsScreen::LoanAccountsScreen(LoansRepository &loans, CashBankRepositor
         if (const LoanAccount *loan = m_bloc->state().selected())
             openTxn(loan->id, u"payment"_s);
     });
+    // The delete key deletes the chosen loan, as its bin button does: after asking.
+    keys.insert(AppCommand::delete_, [this] {
+        if (const LoanAccount *loan = m_bloc->state().selected())
+            deleteLoan(loan->id);
+    });
     // The list keeps a chosen loan it holds.
     if (openId)
         m_bloc->add(LoanSelected {*openId});

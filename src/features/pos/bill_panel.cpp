@@ -17,7 +17,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -236,9 +239,31 @@ QWidget *BillPanel::lineRow(const CartLine &line, bool sending)
     less->setToolTip(u"Less"_s);
     less->setAccessibleName(u"Less "_s + item.name);
     connect(less, &QToolButton::clicked, this, [this, item] { m_cubit->changeQty(item, -1); });
-    auto *quantity = new QLabel(qty(line.quantity), row);
+    // The quantity is typed too: the figure is taken on Enter or on leaving the box; 0 takes the line off,
+    // and a box left empty shows the line's quantity again.
+    auto *quantity = new QLineEdit(qty(line.quantity), row);
+    quantity->setObjectName(u"quantity"_s);
+    quantity->setAccessibleName(u"Quantity "_s + item.name);
     quantity->setAlignment(Qt::AlignCenter);
-    quantity->setMinimumWidth(28);
+    quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,5}"_s), quantity));
+    quantity->setFixedWidth(quantity->fontMetrics().horizontalAdvance(u"00000"_s) + 28);
+    connect(quantity, &QLineEdit::editingFinished, this, [this, item, box = QPointer<QLineEdit>(quantity)] {
+        // After this step: taking the figure rebuilds the rows, this box among them.
+        QMetaObject::invokeMethod(
+            this,
+            [this, item, box] {
+                if (!box)
+                    return;
+                const int now = m_cubit->state().quantityOf(item.id);
+                bool typed = false;
+                const int wanted = box->text().trimmed().toInt(&typed);
+                if (!typed)
+                    box->setText(qty(now));
+                else if (wanted != now && now > 0)
+                    m_cubit->setQty(item, wanted);
+            },
+            Qt::QueuedConnection);
+    });
     auto *more = new QToolButton(row);
     more->setText(u"+"_s);
     more->setToolTip(u"More"_s);
@@ -249,6 +274,7 @@ QWidget *BillPanel::lineRow(const CartLine &line, bool sending)
     amount->setMinimumWidth(90);
     // The bill being sent keeps its lines as sent.
     less->setEnabled(!sending);
+    quantity->setEnabled(!sending);
     more->setEnabled(!sending);
     layout->addWidget(less);
     layout->addWidget(quantity);
@@ -359,8 +385,11 @@ QList<QWidget *> BillPanel::tabStops() const
 {
     QList<QWidget *> stops;
     if (m_lines) {
-        for (QToolButton *stepper : m_lines->findChildren<QToolButton *>())
-            stops << stepper;
+        // Each line's Less, quantity and More, line by line.
+        for (QWidget *w : m_lines->findChildren<QWidget *>()) {
+            if (qobject_cast<QToolButton *>(w) || w->objectName() == u"quantity"_s)
+                stops << w;
+        }
     }
     stops << m_customer << m_payment << tabStopsUnder(m_bankAccount) << tabStopsUnder(m_splitParts) << m_clear
           << m_save << m_savePrint;

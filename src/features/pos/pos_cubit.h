@@ -46,6 +46,8 @@ public:
     void searchChanged(const QString &text);
     void add(const Item &item);
     void changeQty(const Item &item, int step);
+    // The bill with `item` at `quantity` (a typed quantity), in one state: below 1 takes its line off.
+    void setQty(const Item &item, int quantity);
     void clear();
     void customerNameChanged(const QString &text);
     QCoro::Task<> save(bool printAfterSave);
@@ -66,8 +68,6 @@ private:
     // Makes `change` to the bill and emits it, forgetting the bill's key when its content changed; nothing
     // while a bill posts.
     void changeBill(std::function<void(PosState &)> change);
-    // The bill with `item` at `quantity`, in one state.
-    void setQty(const Item &item, int quantity);
     // The present state with `error` cleared, to change and emit.
     PosState edited() const;
     // The split payment's edits are edits of the bill.

@@ -8,6 +8,7 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "core/routing/router.h"
 #include "shared/app_icons.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/file_io.h"
@@ -211,6 +212,8 @@ QPdfView *PdfPreviewScreen::pagesView(QPdfDocument *document)
 {
     auto *view = new QPdfView;
     view->setAccessibleName(QStringLiteral("Pages"));
+    // A Tab stop (the arrows and Page Up and Down scroll the pages): it shows the focus ring there.
+    AppSurface::set(view, AppSurface::Kind::focusPane);
     view->setPageMode(QPdfView::PageMode::MultiPage);
     view->setZoomMode(QPdfView::ZoomMode::Custom);
     view->setZoomFactor(1.0);

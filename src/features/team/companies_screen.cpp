@@ -216,12 +216,16 @@ void CompaniesScreen::restore()
             showError(this, notBackupMessage());
             return;
         }
-        QCoro::connect(m_cubit->restore(pick.backup), this, [this](const std::optional<Company> &created) {
-            if (created) {
-                showSuccess(
-                    this, QString(u"Restored as "_s + quoted(created->name) + u". Open it from the list."_s));
-            }
-        });
+        QCoro::connect(
+            m_cubit->restore(pick.backup), this, [this](const std::optional<RestoredCompany> &created) {
+                if (created) {
+                    QString told =
+                        u"Restored as "_s + quoted(created->company.name) + u". Open it from the list."_s;
+                    if (const QString dropped = droppedLinksNote(created->dropped); !dropped.isEmpty())
+                        told += u' ' + dropped;
+                    showSuccess(this, told);
+                }
+            });
     });
 }
 

@@ -12,10 +12,10 @@ namespace orvane {
 namespace {
 
 QCoro::Task<> restoreInto(UtilitiesRepository *utilities, QJsonObject backup,
-                          std::shared_ptr<Company> created)
+                          std::shared_ptr<RestoredCompany> created)
 {
-    Company company = co_await utilities->restore(std::move(backup));
-    *created = std::move(company);
+    RestoredCompany restored = co_await utilities->restore(std::move(backup));
+    *created = std::move(restored);
 }
 
 } // namespace
@@ -45,10 +45,10 @@ QCoro::Task<> CompanyListCubit::switchTo(QString firmId)
         router->go(u"/"_s);
 }
 
-QCoro::Task<std::optional<Company>> CompanyListCubit::restore(QJsonObject backup)
+QCoro::Task<std::optional<RestoredCompany>> CompanyListCubit::restore(QJsonObject backup)
 {
     auto self = selfAs<CompanyListCubit>();
-    auto created = std::make_shared<Company>();
+    auto created = std::make_shared<RestoredCompany>();
     Action action = [utilities = m_utilities, backup = std::move(backup), created] {
         return restoreInto(utilities, backup, created);
     };

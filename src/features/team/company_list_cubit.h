@@ -2,6 +2,7 @@
 
 #include "core/list_cubit.h"
 #include "data/models/company.h"
+#include "data/models/utilities.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -36,8 +37,8 @@ public:
     // closed meanwhile (the token has changed); on failure the session and token stay as they were.
     QCoro::Task<> switchTo(QString firmId);
     // Makes a new company of a backup and reloads the list; the session stays where it is. The new
-    // company, or none when it failed or another change was under way.
-    QCoro::Task<std::optional<Company>> restore(QJsonObject backup);
+    // company with the links the restore left out, or none when it failed or another change was under way.
+    QCoro::Task<std::optional<RestoredCompany>> restore(QJsonObject backup);
 
 private:
     AuthRepository *m_auth;

@@ -41,11 +41,12 @@ QCoro::Task<> makeServerBackup(UtilitiesRepository *repository)
     Q_UNUSED(list);
 }
 
-QCoro::Task<> restoreServerBackup(UtilitiesRepository *repository, QString id, std::shared_ptr<QString> name)
+QCoro::Task<> restoreServerBackup(UtilitiesRepository *repository, QString id,
+                                  std::shared_ptr<RestoredCompany> restored)
 {
     ServerBackupFile file = co_await repository->readServerBackup(id);
-    Company company = co_await repository->restore(file.backup);
-    *name = company.name;
+    RestoredCompany company = co_await repository->restore(file.backup);
+    *restored = std::move(company);
 }
 
 QLabel *note(const QString &text, QWidget *parent)
@@ -463,13 +464,18 @@ void BackupScreen::restore(const ServerBackup &backup)
             auto cubit = weak.lock();
             if (!cubit)
                 return;
-            auto name = std::make_shared<QString>();
-            ListCubit<ServerBackup>::Action action = [repo, id, name] {
-                return restoreServerBackup(repo, id, name);
+            auto restored = std::make_shared<RestoredCompany>();
+            ListCubit<ServerBackup>::Action action = [repo, id, restored] {
+                return restoreServerBackup(repo, id, restored);
             };
-            QCoro::connect(cubit->run(std::move(action)), cubit.get(), [self, name](bool done) {
-                if (self && done)
-                    showSuccess(self, u"Restored as \""_s + *name + u"\". Open it from Companies."_s);
+            QCoro::connect(cubit->run(std::move(action)), cubit.get(), [self, restored](bool done) {
+                if (!self || !done)
+                    return;
+                QString told =
+                    u"Restored as \""_s + restored->company.name + u"\". Open it from Companies."_s;
+                if (const QString dropped = droppedLinksNote(restored->dropped); !dropped.isEmpty())
+                    told += u' ' + dropped;
+                showSuccess(self, told);
             });
         },
         u"Restore"_s);

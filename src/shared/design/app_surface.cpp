@@ -41,6 +41,7 @@ const QList<SurfaceLook> &names()
         {Kind::outline, "outline"},
         {Kind::framed, "framed"},
         {Kind::focusCard, "focusCard"},
+        {Kind::focusPane, "focusPane"},
         {Kind::shadeBox, "shadeBox"},
         {Kind::shade, "shade"},
         {Kind::stripe, "stripe"},
@@ -167,6 +168,10 @@ QString AppSurface::rules()
          "%3 { border: %4px solid %5; }"_s.arg(on(Kind::focusCard), hairline, on(Kind::focusCard, u":focus"))
              .arg(AppFocus::ring().width)
              .arg(primary);
+    s += u"%1 { border: %2px solid transparent; }"
+         "%3 { border: %2px solid %4; }"_s.arg(on(Kind::focusPane))
+             .arg(AppFocus::ring().width)
+             .arg(on(Kind::focusPane, u":focus"), AppFocus::ring().color.name());
     s += u"%1 { background: %2; border-radius: 6px; }"_s.arg(on(Kind::shadeBox), shade);
     s += u"%1 { background: %2; }"_s.arg(on(Kind::shade), shade);
     s += u"%1 { background: %2; }"_s.arg(on(Kind::stripe), AppColors::page().name());

@@ -21,6 +21,8 @@ public:
         outline, // the hairline border and 8px corners on the page's own ground
         framed, // the hairline border, square corners: a grid of fields
         focusCard, // a card that takes the focus: the accent's ring when focused
+        focusPane, // a pane that scrolls and takes the focus (a preview's pages): the focus ring when
+                   // focused, its room kept at rest so nothing moves
         shadeBox, // the shaded fill of a total, 6px corners
         shade, // the shaded fill of a heading row
         stripe, // the page's ground behind every other row

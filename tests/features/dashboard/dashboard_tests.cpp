@@ -1,3 +1,5 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "data/repositories/dashboard_repository.h"
 #include "features/auth/session_rig.h"
 #include "features/dashboard/dashboard_cubit.h"
@@ -12,6 +14,7 @@
 #include "shared/state_switcher.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QCategoryAxis>
 #include <QChartView>
 #include <QHBoxLayout>
@@ -203,6 +206,32 @@ TEST_F(DashboardTest, SalesAxisCountsInThousandsLakhsAndCrores)
     EXPECT_EQ(axis->categoriesLabels(),
               (QStringList {QStringLiteral("0"), QStringLiteral("2.9K"), QStringLiteral("5.7K"),
                             QStringLiteral("8.6K")}));
+}
+
+// The new-record key on the home page starts a new sale, as the keyboard guide teaches ("Start a new
+// invoice"), and as the app bar's "Add Sale" does: the sale opens over the page, which is kept to go back to.
+TEST_F(DashboardTest, TheNewRecordKeyStartsASale)
+{
+    rig.service.on("GET", QStringLiteral("/dashboard"), FakeAnswer::json(summaryJson(100)));
+    auto session = std::make_shared<AuthBloc>(*rig.auth);
+    QStringList went;
+    QStringList pushed;
+    DashboardScreen screen(make(), session, nullptr, [&went](const QString &to) { went << to; });
+    screen.setPush([&pushed](const QString &to) { pushed << to; });
+    KeyboardShortcuts shortcuts;
+    shortcuts.install();
+    screen.resize(1240, 800);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cards().size() == 4; }));
+    screen.cards().first()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &screen, Qt::Key_N,
+                    Qt::ControlModifier);
+    QApplication::processEvents();
+    shortcuts.uninstall();
+    EXPECT_EQ(pushed, QStringList {QStringLiteral("/sale-invoices/new")});
+    EXPECT_TRUE(went.isEmpty());
 }
 
 // The disc behind a card's icon, in the theme: a 12 % wash of the tone's colour, the accent's following a

@@ -29,6 +29,7 @@
 #include "shared/attachments_cubit.h"
 #include "shared/attachments_field.h"
 #include "shared/bank_account_field.h"
+#include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_text.h"
 #include "shared/design/app_theme.h"
@@ -61,6 +62,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -177,20 +180,26 @@ protected:
     }
     bool editorAnswers(AppCommand command) const { return screen->scope()->answers(command); }
 
-    // The open question dialog, if any.
+    // The open question dialog, if any: the editor's own, or "Discard changes?" that every form asks.
     QDialog *question() const
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == u"question"_s)
+            auto *d = qobject_cast<QDialog *>(w);
+            if (d && d->isVisible()
+                && (d->objectName() == u"question"_s || d->windowTitle() == u"Discard changes?"_s))
                 return d;
         }
         return nullptr;
     }
+    // Answers the open question "no" (keep, go back) or "yes" (go on).
     void answer(const char *button)
     {
         QDialog *dialog = question();
         ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        QString name = QString::fromLatin1(button);
+        if (dialog->objectName() != u"question"_s)
+            name = name == u"yes"_s ? u"confirmButton"_s : u"cancelButton"_s;
+        dialog->findChild<QPushButton *>(name)->click();
         QApplication::processEvents();
     }
 
@@ -658,6 +667,63 @@ TEST_F(EditorTest, LeavingAChangedDocumentAsksFirst)
     screen->closeButton()->click();
     EXPECT_EQ(question(), nullptr) << "the close button does not ask";
     EXPECT_EQ(backs, 1);
+}
+
+// The editor asks "Discard changes?" as every other form does: its buttons stand in the same order, the same
+// one has the keys, and Enter and Escape both keep what was typed.
+TEST_F(EditorTest, TheDiscardQuestionIsTheOneEveryFormAsks)
+{
+    // The labels of the question's buttons from left to right, and the one with the keys.
+    const auto buttonsOf = [](QDialog *dialog) {
+        QList<QPushButton *> buttons;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->isVisible())
+                buttons << b;
+        std::sort(buttons.begin(), buttons.end(), [](QPushButton *a, QPushButton *b) {
+            return a->mapToGlobal(QPoint(0, 0)).x() < b->mapToGlobal(QPoint(0, 0)).x();
+        });
+        QStringList labels;
+        for (QPushButton *b : buttons)
+            labels << b->text();
+        return labels;
+    };
+    const auto focusedIn = [](QDialog *dialog) {
+        auto *b = qobject_cast<QPushButton *>(dialog->focusWidget());
+        return b ? b->text() : QString();
+    };
+    const auto discardQuestion = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w);
+                d && d->isVisible() && d->windowTitle() == u"Discard changes?"_s)
+                return d;
+        return static_cast<QDialog *>(nullptr);
+    };
+
+    QWidget page;
+    page.show();
+    QDialog *formAsks = confirmDiscard(&page, [] {});
+    const QStringList formButtons = buttonsOf(formAsks);
+    const QString formFocus = focusedIn(formAsks);
+    formAsks->reject();
+    EXPECT_EQ(formButtons, (QStringList {u"Keep Editing"_s, u"Discard"_s}));
+    EXPECT_EQ(formFocus, u"Keep Editing"_s);
+
+    open(s("estimate"));
+    body()->details()->number()->setFocus();
+    QTest::keyClicks(body()->details()->number(), u"-X"_s);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
+        ASSERT_TRUE(command(AppCommand::cancel));
+        QDialog *editorAsks = discardQuestion();
+        ASSERT_NE(editorAsks, nullptr);
+        EXPECT_EQ(buttonsOf(editorAsks), formButtons);
+        EXPECT_EQ(focusedIn(editorAsks), formFocus);
+        QTest::keyClick(editorAsks->focusWidget() ? editorAsks->focusWidget() : editorAsks, key);
+        QApplication::processEvents();
+        EXPECT_EQ(discardQuestion(), nullptr);
+        EXPECT_EQ(backs, 0) << "the editor stays";
+        EXPECT_TRUE(body()->details()->number()->text().endsWith(u"-X"_s));
+    }
 }
 
 TEST_F(EditorTest, DiscardingANewDocumentGivesAFreshForm)

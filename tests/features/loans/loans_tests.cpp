@@ -1,4 +1,5 @@
 #include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "features/cash_bank/money_backend.h"
 #include "features/loans/loan_accounts_screen.h"
@@ -254,6 +255,42 @@ TEST_F(LoansTest, ANegativePrincipalIsRefusedBeforeSending)
     ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(
         backend.service.requestsTo("POST", QStringLiteral("/loan-accounts/L1/transactions")).isEmpty());
+}
+
+// A refused save's notice takes a band at the foot of Make Payment; once the user acts and it goes, the band
+// goes with it: the dialog is as tall as it was, with no blank strip under its buttons.
+TEST_F(LoansTest, MakePaymentKeepsNoBlankBandOnceItsNoticeGoes)
+{
+    QWidget page;
+    page.resize(1000, 800);
+    page.show();
+    LoanTxnDialog *dialog =
+        showLoanTxnForm(&page, backend.loans, backend.cashBank, loanOf(50000), QStringLiteral("payment"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QApplication::processEvents();
+    const int before = dialog->height();
+    const auto buttonsFoot = [dialog] {
+        return dialog->saveButton()->mapTo(dialog, QPoint(0, dialog->saveButton()->height())).y();
+    };
+    const int footBefore = dialog->height() - buttonsFoot();
+
+    dialog->principalBox()->setFocus();
+    dialog->principalBox()->setText(QStringLiteral("-100"));
+    dialog->save();
+    ASSERT_FALSE(currentNoticeText(dialog).isEmpty());
+    QApplication::processEvents();
+    ASSERT_GT(dialog->height(), before) << "the notice has a band of its own";
+
+    // The user puts the figure right: the first key sends the notice away.
+    dialog->principalBox()->selectAll();
+    QTest::keyClicks(dialog->principalBox(), QStringLiteral("100"));
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(currentNoticeText(dialog).isEmpty());
+    EXPECT_EQ(dialog->height(), before);
+    EXPECT_EQ(dialog->height() - buttonsFoot(), footBefore) << "a blank band stays under the buttons";
+    dialog->reject();
 }
 
 TEST_F(LoansTest, AChargeSendsNoAccountAndNoInterestWhateverWasChosen)
@@ -641,6 +678,37 @@ TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
     EXPECT_TRUE(test::waitUntil([&] { return openPayments().size() == 1; })) << "Space";
     closeAll();
     keys.shortcuts.uninstall();
+}
+
+// The delete key on the loans deletes the chosen loan as on the other lists, asking first as its bin button
+// does; the shortcut sheet lists it there.
+TEST_F(LoansTest, TheDeleteKeyDeletesTheChosenLoanAfterAsking)
+{
+    backend.service.on("DELETE", QStringLiteral("/loan-accounts/L2"), FakeAnswer::bare(204));
+    test::ProgramKeys keys;
+    QWidget window;
+    LoanAccountsScreen *screen = showLoans({QStringLiteral("L1"), QStringLiteral("L2")}, window);
+    screen->loanRows().first()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_TRUE(test::waitUntil([&] { return detailShows(screen, QStringLiteral("L2")); }));
+    bool listed = false;
+    for (KeyboardScope *scope : activeKeyboardScopes(QApplication::focusWidget()))
+        listed = listed || scope->commands().contains(AppCommand::delete_);
+    EXPECT_TRUE(listed) << "the sheet lists the delete key on the loans";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+    QDialog *confirm = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QDialog *d : window.findChildren<QDialog *>())
+            confirm = d->isVisible() ? d : confirm;
+        return confirm != nullptr;
+    }));
+    EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Delete loan account"));
+    confirm->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !backend.service.requestsTo("DELETE", QStringLiteral("/loan-accounts/L2")).isEmpty();
+    }));
+    EXPECT_TRUE(backend.service.requestsTo("DELETE", QStringLiteral("/loan-accounts/L1")).isEmpty());
 }
 
 // The loans are one Tab stop: Tab enters the list on the chosen loan and leaves it at once, and the arrows

@@ -216,8 +216,8 @@ TEST_F(PosScreenTest, BillPanelFollowsTheState)
     EXPECT_EQ(bankCaptions, 1) << "one caption over the bank account";
 }
 
-// Tab walks the till as it reads: scan box, grid, each line's Less and More, customer, payment, the split
-// payment's add, Clear, then the save buttons; the lines stay in that place when the bill changes.
+// Tab walks the till as it reads: scan box, grid, each line's Less, quantity and More, customer, payment, the
+// split payment's add, Clear, then the save buttons; the lines stay in that place when the bill changes.
 TEST_F(PosScreenTest, TabFollowsTheScreen)
 {
     open();
@@ -226,10 +226,20 @@ TEST_F(PosScreenTest, TabFollowsTheScreen)
         QTest::keyClick(scan(), Qt::Key_Return);
     }
     ASSERT_EQ(cartIds(), QStringList({u"r×1"_s, u"s×1"_s}));
-    QStringList expected = {
-        u"scan"_s,       u"Items"_s,          u"Less Basmati Rice"_s,   u"More Basmati Rice"_s,
-        u"Less Sugar"_s, u"More Sugar"_s,     u"Customer (optional)"_s, u"Payment"_s,
-        u"split"_s,      u"Clear the bill"_s, u"Save Bill"_s,           u"Save & Print"_s};
+    QStringList expected = {u"scan"_s,
+                            u"Items"_s,
+                            u"Less Basmati Rice"_s,
+                            u"Quantity Basmati Rice"_s,
+                            u"More Basmati Rice"_s,
+                            u"Less Sugar"_s,
+                            u"Quantity Sugar"_s,
+                            u"More Sugar"_s,
+                            u"Customer (optional)"_s,
+                            u"Payment"_s,
+                            u"split"_s,
+                            u"Clear the bill"_s,
+                            u"Save Bill"_s,
+                            u"Save & Print"_s};
     const auto nameOf = [&](QWidget *w) -> QString {
         if (w == scan())
             return u"scan"_s;
@@ -256,6 +266,67 @@ TEST_F(PosScreenTest, TabFollowsTheScreen)
     bill()->paymentField()->setFocus();
     QTest::keyClick(bill()->paymentField(), Qt::Key_Down);
     EXPECT_EQ(screen->holder().state().paymentMode, u"bank"_s);
+}
+
+// A line's quantity is a box the keyboard reaches from Less: a figure typed there and Enter (or leaving the
+// box) puts the line at it, 0 takes the line off, and a box left empty shows the line's quantity again.
+TEST_F(PosScreenTest, ALinesQuantityIsTypedFromTheKeyboard)
+{
+    open();
+    for (const QString &code : {u"rb-01"_s, u"suga"_s}) {
+        QTest::keyClicks(scan(), code);
+        QTest::keyClick(scan(), Qt::Key_Return);
+    }
+    ASSERT_EQ(cartIds(), QStringList({u"r×1"_s, u"s×1"_s}));
+    const auto box = [&](const QString &item) -> QLineEdit * {
+        for (auto *edit : bill()->findChildren<QLineEdit *>())
+            if (edit->isVisible() && edit->accessibleName() == u"Quantity "_s + item)
+                return edit;
+        return nullptr;
+    };
+    const auto named = [&](const QString &name) -> QWidget * {
+        for (auto *w : bill()->findChildren<QWidget *>())
+            if (w->isVisible() && w->accessibleName() == name)
+                return w;
+        return nullptr;
+    };
+    ASSERT_NE(named(u"Less Sugar"_s), nullptr);
+    named(u"Less Sugar"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), box(u"Sugar"_s)) << "Tab from Less reaches the quantity";
+    EXPECT_EQ(box(u"Sugar"_s)->text(), u"1"_s);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"12x"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(cartIds(), QStringList({u"r×1"_s, u"s×12"_s})) << "letters are not taken";
+    ASSERT_NE(box(u"Sugar"_s), nullptr);
+    EXPECT_EQ(box(u"Sugar"_s)->text(), u"12"_s);
+    EXPECT_EQ(bill()->heading()->text(), u"Bill · 13 items"_s);
+
+    // Left empty: the line keeps its quantity and shows it.
+    box(u"Sugar"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    bill()->customerField()->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(cartIds(), QStringList({u"r×1"_s, u"s×12"_s}));
+    EXPECT_EQ(box(u"Sugar"_s)->text(), u"12"_s);
+
+    // Typed and left with Tab; then 0 takes the line off.
+    box(u"Basmati Rice"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"3"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(cartIds(), QStringList({u"r×3"_s, u"s×12"_s}));
+    box(u"Sugar"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"0"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(cartIds(), QStringList({u"r×3"_s}));
 }
 
 // The split-payment editor works the holder's parts: added from the keyboard, typed into, checked on save,

@@ -282,6 +282,54 @@ TEST_F(CompaniesScreenTest, AGoodBackupIsSentUnchangedAndListedWithoutSwitching)
     EXPECT_EQ(screen->restoreButton()->text(), u"Restore Backup"_s);
 }
 
+// The service drops the links of the backup that name records it lacks and lists them: the notice says how
+// many went and names the first few, so the user knows what to put right in the new company. An answer whose
+// list is not one of links still restores, and says nothing of it.
+TEST_F(CompaniesScreenTest, ARestoreTellsWhichLinksTheServiceDropped)
+{
+    const auto link = [](const QString &table, const QString &id, const QString &field,
+                         const QString &named) {
+        return QJsonObject {{u"table"_s, table}, {u"id"_s, id}, {u"field"_s, field}, {u"named"_s, named}};
+    };
+    struct Case
+    {
+        const char *name;
+        QJsonValue dropped;
+        QString notice;
+    };
+    const QString restored = u"Restored as \"Acme (restored)\". Open it from the list."_s;
+    const std::vector<Case> cases {
+        {"one", QJsonArray {link(u"firm"_s, u"B"_s, u"logoFileId"_s, u"f9"_s)},
+         restored + u" 1 link to a record the backup did not hold was dropped: firm B (logoFileId → f9)."_s},
+        {"four, the first three named",
+         QJsonArray {link(u"invoices"_s, u"i1"_s, u"lines.itemId"_s, u"it7"_s),
+                     link(u"payments"_s, u"p2"_s, u"bankAccountId"_s, u"b4"_s),
+                     link(u"expenses"_s, u"e3"_s, u"categoryId"_s, u"c1"_s),
+                     link(u"firm"_s, u"B"_s, u"signatureFileId"_s, u"f2"_s)},
+         restored
+             + u" 4 links to records the backup did not hold were dropped: invoices i1 (lines.itemId → it7), "
+               u"payments p2 (bankAccountId → b4), expenses e3 (categoryId → c1) and 1 more."_s},
+        {"none", QJsonArray {}, restored},
+        {"not a list", QJsonValue(u"three"_s), restored},
+        {"entries that are not links", QJsonArray {1, u"x"_s}, restored},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.service.on(
+            "POST", u"/firms/restore"_s,
+            FakeAnswer::json(
+                QJsonObject {{u"id"_s, u"B"_s}, {u"name"_s, u"Acme (restored)"_s}, {u"dropped"_s, c.dropped}},
+                201));
+        pickFile(R"({"firm":{"name":"Acme"}})");
+        screen->restore();
+        ASSERT_TRUE(waitUntil([this] { return currentNoticeText(screen.get()).startsWith(u"Restored"_s); }));
+        EXPECT_EQ(currentNoticeText(screen.get()), c.notice);
+        ASSERT_TRUE(waitUntil([this] { return !screen->holder().state().busy; }));
+        showSuccess(screen.get(), QString()); // the next case's notice is told apart from this one
+        ASSERT_TRUE(waitUntil([this] { return !currentNoticeText(screen.get()).startsWith(u"Restored"_s); }));
+    }
+}
+
 // A restored company listed above an older row: Tab reaches the rows in the order they stand.
 TEST_F(CompaniesKeysTest, AfterARestoreTabWalksTheRowsTopToBottom)
 {

@@ -314,6 +314,35 @@ TEST_F(BackupPage, RestoreAsksFirstAndCancellingSendsNothing)
     EXPECT_EQ(currentNoticeText(screen.get()), u"Restored as \"Asha Copy\". Open it from Companies."_s);
 }
 
+// A kept backup restored with a link the service dropped: the notice names it after what was restored.
+TEST_F(BackupPage, ARestoreTellsWhatTheServiceDropped)
+{
+    backend.service.on("GET", u"/backups/b1"_s,
+                       FakeAnswer::json(QJsonObject {{u"fileName"_s, u"b1.json"_s},
+                                                     {u"backup"_s, QJsonObject {{u"format"_s, u"x"_s}}}}));
+    const QJsonObject dropped {{u"table"_s, u"payments"_s},
+                               {u"id"_s, u"p1"_s},
+                               {u"field"_s, u"bankAccountId"_s},
+                               {u"named"_s, u"b9"_s}};
+    backend.service.on("POST", u"/firms/restore"_s,
+                       FakeAnswer::json(QJsonObject {{u"id"_s, u"F2"_s},
+                                                     {u"name"_s, u"Asha Copy"_s},
+                                                     {u"dropped"_s, QJsonArray {dropped}}},
+                                        201));
+    auto screen = open();
+    screen->findChild<QWidget *>(u"backup:b1"_s)->findChild<QToolButton *>(u"restore"_s)->click();
+    QDialog *ask = nullptr;
+    for (QDialog *d : window.findChildren<QDialog *>())
+        ask = d->isVisible() ? d : ask;
+    ASSERT_TRUE(ask);
+    ask->findChild<QPushButton *>(u"confirmButton"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !currentNoticeText(screen.get()).isEmpty(); }));
+    EXPECT_EQ(
+        currentNoticeText(screen.get()),
+        u"Restored as \"Asha Copy\". Open it from Companies. 1 link to a record the backup did not hold "
+        u"was dropped: payments p1 (bankAccountId → b9)."_s);
+}
+
 TEST_F(BackupPage, ADownloadSaysSavedOnlyOnceTheFileIsWritten)
 {
     const QJsonObject answer {{u"format"_s, u"orvane-backup"_s}, {u"note"_s, u"ünïcode"_s}};
