@@ -73,13 +73,6 @@ QString wholeOrDecimal(double value)
     return numText(value);
 }
 
-QString amountText(double value)
-{
-    QString text = money(value);
-    text.remove(QStringLiteral("\u20B9 "));
-    return text;
-}
-
 ElementPtr image(const std::optional<QByteArray> &bytes, double height, std::optional<double> width)
 {
     if (!bytes)

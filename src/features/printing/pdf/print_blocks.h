@@ -35,9 +35,6 @@ QString stateName(const QString &code);
 QString placeOfSupply(const QString &code);
 // A whole number without decimals (12), any other in its shortest form (2.5).
 QString wholeOrDecimal(double value);
-// An amount as a column of figures shows it beside a money total: two decimals, Indian grouping, no rupee
-// sign ("1,234.50", "201.60", "-0.40").
-QString amountText(double value);
 // The picture fitted in `height` (and `width`), or none when the bytes are no picture.
 pdf::ElementPtr image(const std::optional<QByteArray> &bytes, double height,
                       std::optional<double> width = std::nullopt);

@@ -91,12 +91,12 @@ QByteArray buildThermalReceiptPdf(const Invoice &invoice, const Firm &firm,
         QString detail = QStringLiteral("  ") + qty(line.quantity);
         if (has(line.unit))
             detail += QLatin1Char(' ') + *line.unit;
-        detail += QStringLiteral(" x ") + amountText(line.price);
+        detail += QStringLiteral(" x ") + wholeOrDecimal(line.price);
         if (line.discountAmount > 0)
-            detail += QStringLiteral("  -") + amountText(line.discountAmount);
+            detail += QStringLiteral("  -") + wholeOrDecimal(line.discountAmount);
         if (line.gstRate > 0)
             detail += QStringLiteral("  GST ") + wholeOrDecimal(line.gstRate) + QLatin1Char('%');
-        pair(detail, amountText(line.amount));
+        pair(detail, wholeOrDecimal(line.amount));
         quantity += line.quantity;
     }
     dashed();
@@ -119,7 +119,7 @@ QByteArray buildThermalReceiptPdf(const Invoice &invoice, const Firm &firm,
     if (invoice.tcsAmount > 0)
         pair(QStringLiteral("TCS"), money(invoice.tcsAmount));
     if (invoice.roundOff != 0)
-        pair(QStringLiteral("Round off"), amountText(invoice.roundOff));
+        pair(QStringLiteral("Round off"), numText(invoice.roundOff));
     doc.add(space(2));
     doc.add(
         spread(text(QStringLiteral("TOTAL"), bold(base + 2)), text(money(invoice.total), bold(base + 2))));

@@ -76,17 +76,17 @@ QByteArray buildReceiptBytes(const Invoice &invoice, const Firm &firm, const Rec
         QString detail = QStringLiteral("  ") + qty(line.quantity);
         if (has(line.unit))
             detail += QLatin1Char(' ') + *line.unit;
-        detail += QStringLiteral(" x ") + print::amountText(line.price);
+        detail += QStringLiteral(" x ") + numText(line.price);
         QStringList extras;
         if (has(line.batchNo))
             extras << QStringLiteral("B:") + *line.batchNo;
         if (line.discountAmount > 0)
-            extras << QStringLiteral("-") + print::amountText(line.discountAmount);
+            extras << QStringLiteral("-") + numText(line.discountAmount);
         if (line.gstRate > 0)
             extras << QStringLiteral("GST ") + numText(line.gstRate) + QLatin1Char('%');
         if (!extras.isEmpty())
             detail += QStringLiteral("  ") + extras.join(QLatin1Char(' '));
-        p.pair(detail, print::amountText(line.amount));
+        p.pair(detail, numText(line.amount));
         if (has(line.serialNos))
             p.text(QStringLiteral("  SN: ") + *line.serialNos);
         quantity += line.quantity;
@@ -109,7 +109,7 @@ QByteArray buildReceiptBytes(const Invoice &invoice, const Firm &firm, const Rec
     if (invoice.tcsAmount > 0)
         p.pair(QStringLiteral("TCS"), money(invoice.tcsAmount));
     if (invoice.roundOff != 0)
-        p.pair(QStringLiteral("Round off"), print::amountText(invoice.roundOff));
+        p.pair(QStringLiteral("Round off"), numText(invoice.roundOff));
     p.pair(QStringLiteral("TOTAL"), money(invoice.total), true, true);
 
     if (takesPayments(kind.type)) {
