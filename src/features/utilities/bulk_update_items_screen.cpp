@@ -335,9 +335,7 @@ void BulkUpdateItemsScreen::render(const BulkUpdateState &s)
     if (statusChanged && s.status == SubmitStatus::failure)
         showError(this, s.error.value_or(QString()));
     else if (statusChanged && s.status == SubmitStatus::success)
-        showSuccess(this,
-                    QString::number(s.updated.value_or(0))
-                        + (s.updated.value_or(0) == 1 ? u" item updated"_s : u" items updated"_s));
+        showSuccess(this, QString::number(s.updated.value_or(0)) + u" items updated"_s);
     if (!showLoadPhase(*m_switcher, s.loadStatus, loadChanged, s.error.value_or(u"Could not load"_s),
                        retryWith(m_cubit.shared(), &BulkUpdateCubit::load)))
         return;

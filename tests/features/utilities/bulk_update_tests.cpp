@@ -276,7 +276,7 @@ TEST_F(BulkUpdate, TheGridFromTheKeyboardCountsATypedFigureSavesItWithCtrlSAndTa
     ASSERT_TRUE(test::waitUntil([&] {
         return screen.holder().state().status == SubmitStatus::success && !screen.holder().state().reloading;
     }));
-    EXPECT_EQ(currentNoticeText(&screen), u"1 item updated"_s);
+    EXPECT_EQ(currentNoticeText(&screen), u"1 items updated"_s);
     EXPECT_TRUE(test::waitUntil(inGrid));
     EXPECT_EQ(table->currentIndex(), model->index(0, BulkItemsModel::salePrice));
 
