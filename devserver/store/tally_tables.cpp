@@ -58,6 +58,8 @@ void TallyTables::create()
     exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tally_outbox_origin (job_id TEXT PRIMARY KEY, company_id TEXT "
         "NOT NULL, collection TEXT NOT NULL, record_id TEXT NOT NULL)"));
+    // What jobs of a link deleted with its company came from, left by an earlier version's deletion.
+    exec(QStringLiteral("DELETE FROM tally_outbox_origin WHERE company_id NOT IN (SELECT id FROM tally_companies)"));
 }
 
 QList<QJsonObject> TallyTables::linkedCompanies(const QString &firmId)
@@ -132,13 +134,8 @@ void TallyTables::forgetCompaniesOf(const QString &firmId)
     QStringList linked;
     while (companies.next())
         linked.append(companies.value(0).toString());
-    for (const QString &companyId : linked) {
-        for (const char *table : {"tally_masters", "tally_vouchers", "tally_outbox"})
-            exec(QString(QStringLiteral("DELETE FROM ") + QLatin1String(table)
-                         + QStringLiteral(" WHERE company_id = ?")),
-                 {companyId});
-        exec(QStringLiteral("DELETE FROM tally_companies WHERE id = ?"), {companyId});
-    }
+    for (const QString &companyId : linked)
+        deleteCompany(companyId);
 }
 
 QJsonObject TallyTables::masters(const QString &companyId)

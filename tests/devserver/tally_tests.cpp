@@ -339,11 +339,31 @@ TEST_F(TallyRoutesTest, DeletingACompanyTakesItsTallyLinkAndMirrorFirmWithIt)
         return ids;
     };
     ASSERT_TRUE(firmIds().contains(mirror));
+    // A sale in the mirror waits in the outbox, with the record it came from noted beside it.
+    const QString inMirror = call("POST", u"/auth/switch-firm"_s, owner, QJsonObject {{u"firmId"_s, mirror}})
+                                 .object()
+                                 .value(u"accessToken"_s)
+                                 .toString();
+    const Answer party = call("POST", u"/parties"_s, inMirror, QJsonObject {{u"name"_s, u"Sharma Traders"_s}});
+    ASSERT_EQ(party.status, 201) << qPrintable(party.errorMessage());
+    const Answer sale = call(
+        "POST", u"/invoices"_s, inMirror,
+        QJsonObject {{u"type"_s, u"sale"_s},
+                     {u"partyId"_s, idOf(party)},
+                     {u"invoiceDate"_s, u"2026-05-04"_s},
+                     {u"lines"_s, QJsonArray {QJsonObject {{u"name"_s, u"Typed in"_s}, {u"quantity"_s, 1}, {u"price"_s, 20}}}}});
+    ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
+    ASSERT_FALSE(call("GET", path(company, u"/outbox"_s), inBranch).array().isEmpty());
 
     ASSERT_EQ(call("DELETE", u"/firms/"_s + idOf(branch), owner, QJsonObject {{u"name"_s, u"Branch Shop"_s}}).status,
               200);
     EXPECT_FALSE(firmIds().contains(mirror)) << "the mirror firm went with its company";
     EXPECT_EQ(firmIds().size(), 1);
+    // Nothing of the link is left in the file: its outbox, nor what each job came from.
+    for (const char *table : {"tally_companies", "tally_outbox", "tally_outbox_origin"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(countIn(databasePath(), u"SELECT COUNT(*) FROM "_s + QLatin1String(table)), 0);
+    }
 }
 
 
