@@ -33,10 +33,12 @@
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -275,6 +277,57 @@ TEST_F(EditorEndToEnd, AddPartyStartsFromWhatTheSaleHoldsAndTheSaleKeepsIt)
     EXPECT_EQ(s.billingAddress, address);
     EXPECT_EQ(party->phone()->text(), phone);
     EXPECT_EQ(party->billing()->toPlainText(), address);
+}
+
+// A paste into a multi-line box while the clipboard offers nothing (nothing copied yet, or a program holding
+// it that answers with no formats) changes nothing and the program goes on; with text on it, Ctrl+V and
+// Shift+Insert paste that text, and the form holds it.
+TEST_F(EditorEndToEnd, APasteIntoAnAddressTakesTheClipboardsTextAndAnEmptyClipboardChangesNothing)
+{
+    InvoiceFormScreen *editor = openEditor(u"/sale-invoices/new"_s);
+    ASSERT_NE(editor, nullptr);
+    InvoicePartySection *party = editor->body()->party();
+    QPointer<PartyFormDialog> dialog;
+    struct Case
+    {
+        const char *name;
+        std::function<QPlainTextEdit *()> box;
+        std::function<QString()> held; // what the form holds of the box
+    };
+    const QList<Case> cases = {
+        {"the sale's billing address", [&] { return party->billing(); },
+         [&] {
+             return editor->holder().state().billingAddress;
+         }},
+        {"the new party's billing address",
+         [&]() -> QPlainTextEdit * {
+             QTest::mouseClick(party->addPartyButton(), Qt::LeftButton);
+             dialog = waitForDialog<PartyFormDialog>(editor, u"Add Party"_s);
+             return dialog ? named<QPlainTextEdit>(dialog, u"Billing Address"_s) : nullptr;
+         },
+         [&] {
+             return dialog->fieldMap().value(u"billingAddress"_s).toString();
+         }},
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPlainTextEdit *box = c.box();
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, u"12 "_s);
+        clipboard->setMimeData(new QMimeData);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->toPlainText(), u"12 "_s);
+        EXPECT_EQ(m_app->currentPage(), editor);
+
+        clipboard->setText(u"MG Road"_s);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(box->toPlainText(), u"12 MG RoadMG Road"_s);
+        EXPECT_EQ(c.held(), u"12 MG RoadMG Road"_s);
+    }
 }
 
 // A sale opened from the app bar over a till with a bill on it: saving it shows its preview at once, with no

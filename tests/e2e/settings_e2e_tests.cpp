@@ -1,4 +1,5 @@
 #include "core/api_client.h"
+#include "core/routing/router.h"
 #include "data/models/tax_statement.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/firm_repository.h"
@@ -8,6 +9,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_view.h"
 #include "main/startup/app_services.h"
+#include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/theme_cubit.h"
@@ -16,13 +18,20 @@
 #include "support/run_task.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -165,6 +174,42 @@ TEST_F(SettingsEndToEndTest, EachLoginGetsItsOwnAccentBackWhenItSignsIn)
     signIn(seed().salesmanEmail, kDemoPassword);
     EXPECT_TRUE(accentBecomes(blue));
     AppColors::applyAccent(AppColors::defaultAccent());
+}
+
+// The settings page of the running program, signed in as the demo owner.
+class SettingsPageEndToEndTest : public test::E2eFixture
+{
+protected:
+    void SetUp() override
+    {
+        startSignedIn();
+        ASSERT_FALSE(HasFatalFailure());
+        showHome();
+    }
+};
+
+// A paste into a box that holds at most so many characters is cut to them, in the box and in the draft; a
+// paste while the clipboard offers nothing changes nothing.
+TEST_F(SettingsPageEndToEndTest, APasteIntoALimitedBoxIsCutToItsLength)
+{
+    QPointer<SettingsScreen> settings = go<SettingsScreen>(u"/settings?tab=print"_s);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return settings->cubit().state().loadStatus == LoadStatus::success; },
+                                kServerWait));
+    auto *terms = settings->findChild<QPlainTextEdit *>(u"terms"_s);
+    ASSERT_NE(terms, nullptr);
+    terms->setFocus();
+    terms->selectAll();
+    QGuiApplication::clipboard()->setText(QString(1200, u'x'));
+    QTest::keyClick(terms, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(terms->toPlainText(), QString(1000, u'x'));
+    EXPECT_EQ(settings->cubit().state().draft.invoiceTerms, QString(1000, u'x'));
+
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    QTest::keyClick(terms, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(terms->toPlainText(), QString(1000, u'x'));
+    QTest::keyClick(terms, Qt::Key_Backspace);
+    EXPECT_EQ(settings->cubit().state().draft.invoiceTerms, QString(999, u'x')) << "the box goes on working";
 }
 
 } // namespace
