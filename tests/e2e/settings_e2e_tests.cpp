@@ -188,6 +188,58 @@ protected:
     }
 };
 
+// Unsaved settings are asked about as a form's unsaved input is: leaving the page asks "Discard changes?",
+// Keep Editing stays with the draft and Discard leaves. Another group is the same page, its draft and its
+// bar, and asks nothing.
+TEST_F(SettingsPageEndToEndTest, LeavingUnsavedSettingsAsksFirst)
+{
+    QPointer<SettingsScreen> settings = go<SettingsScreen>(u"/settings?tab=transaction"_s);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return settings->cubit().state().loadStatus == LoadStatus::success; },
+                                kServerWait));
+    auto *cashSale = named<QAbstractButton>(settings, u"Cash sale by default"_s);
+    ASSERT_NE(cashSale, nullptr);
+    const bool cashWas = cashSale->isChecked();
+    cashSale->setFocus();
+    QTest::keyClick(cashSale, Qt::Key_Space);
+    ASSERT_TRUE(settings->cubit().dirty());
+    ASSERT_TRUE(settings->view()->saveBar()->isVisible());
+    const auto question = [&]() -> QDialog * {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+                return d;
+        }
+        return nullptr;
+    };
+
+    m_app->go(u"/settings?tab=print"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return settings->group() == u"print"_s; }));
+    QTest::qWait(50);
+    EXPECT_EQ(question(), nullptr) << "another group of the settings is not leaving them";
+    EXPECT_EQ(m_app->currentPage(), settings.data());
+    EXPECT_TRUE(settings->cubit().dirty());
+
+    for (const char *answer : {"cancelButton", "confirmButton"}) {
+        SCOPED_TRACE(answer);
+        m_app->go(u"/parties"_s);
+        QPointer<QDialog> asked = waitForDialog(m_app.get(), u"Discard changes?"_s);
+        ASSERT_FALSE(asked.isNull()) << "unsaved settings were dropped without asking";
+        auto *button = asked->findChild<QPushButton *>(QString::fromLatin1(answer));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return asked.isNull() || !asked->isVisible(); }));
+        if (std::string_view(answer) == "cancelButton") {
+            QTest::qWait(50);
+            ASSERT_FALSE(settings.isNull());
+            EXPECT_EQ(m_app->currentPage(), settings.data()) << "Keep Editing stays";
+            EXPECT_TRUE(settings->cubit().dirty());
+            EXPECT_EQ(named<QAbstractButton>(settings, u"Cash sale by default"_s)->isChecked(), !cashWas);
+        }
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == u"/parties"_s; }))
+        << "Discard leaves";
+}
+
 // A paste into a box that holds at most so many characters is cut to them, in the box and in the draft; a
 // paste while the clipboard offers nothing changes nothing.
 TEST_F(SettingsPageEndToEndTest, APasteIntoALimitedBoxIsCutToItsLength)
