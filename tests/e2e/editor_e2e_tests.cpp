@@ -14,6 +14,7 @@
 #include "features/invoices/invoices_screen.h"
 #include "features/invoices/seeded_line_edit.h"
 #include "features/invoices/suggestion_field.h"
+#include "features/parties/party_form_dialog.h"
 #include "features/pos/item_picker.h"
 #include "features/pos/pos_screen.h"
 #include "features/pos/pos_view.h"
@@ -32,10 +33,13 @@
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -46,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace orvane {
 namespace {
@@ -232,6 +237,99 @@ TEST_F(EditorEndToEnd, TheCancelKeyOnAChangedDocumentAsksFirst)
     QApplication::processEvents();
     EXPECT_EQ(m_app->currentPage(), editor) << "dismissing keeps the editor";
     EXPECT_TRUE(editor->body()->details()->number()->text().endsWith(u"-A"_s));
+}
+
+// "Add Party" for a name typed on a sale that is no saved party: the new party's dialog starts from the name,
+// phone and billing address typed, and once it is saved the sale has the party and keeps what was typed.
+TEST_F(EditorEndToEnd, AddPartyStartsFromWhatTheSaleHoldsAndTheSaleKeepsIt)
+{
+    InvoiceFormScreen *editor = openEditor(u"/sale-invoices/new"_s);
+    ASSERT_NE(editor, nullptr);
+    InvoicePartySection *party = editor->body()->party();
+    const QString name = u"Mehta Hardware"_s, phone = u"9123456780"_s, address = u"12 MG Road, Pune"_s;
+    party->partyField()->editor()->setFocus();
+    QTest::keyClicks(party->partyField()->editor(), name);
+    afterPopup();
+    party->phone()->setFocus();
+    QTest::keyClicks(party->phone(), phone);
+    party->billing()->setFocus();
+    QTest::keyClicks(party->billing(), address);
+    QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return editor->holder().state().error.value_or(QString()).contains(u"is not a saved party"_s);
+    }));
+
+    QTest::mouseClick(party->addPartyButton(), Qt::LeftButton);
+    auto *dialog = waitForDialog<PartyFormDialog>(editor, u"Add Party"_s);
+    ASSERT_NE(dialog, nullptr);
+    auto *nameBox = named<QLineEdit>(dialog, u"Party Name *"_s);
+    auto *billing = named<QPlainTextEdit>(dialog, u"Billing Address"_s);
+    ASSERT_TRUE(nameBox && billing);
+    EXPECT_EQ(nameBox->text(), name);
+    EXPECT_EQ(named<QLineEdit>(dialog, u"Phone Number"_s)->text(), phone);
+    EXPECT_EQ(billing->toPlainText(), address);
+    if (nameBox->text().isEmpty())
+        nameBox->setText(name); // to go on to what the sale keeps
+    QTest::mouseClick(dialog->mainButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return editor->holder().state().partyId.has_value(); }, kWait));
+
+    const InvoiceFormState &s = editor->holder().state();
+    EXPECT_EQ(s.partyName, name);
+    EXPECT_EQ(s.phone, phone);
+    EXPECT_EQ(s.billingAddress, address);
+    EXPECT_EQ(party->phone()->text(), phone);
+    EXPECT_EQ(party->billing()->toPlainText(), address);
+}
+
+// A paste into a multi-line box while the clipboard offers nothing (nothing copied yet, or a program holding
+// it that answers with no formats) changes nothing and the program goes on; with text on it, Ctrl+V and
+// Shift+Insert paste that text, and the form holds it.
+TEST_F(EditorEndToEnd, APasteIntoAnAddressTakesTheClipboardsTextAndAnEmptyClipboardChangesNothing)
+{
+    InvoiceFormScreen *editor = openEditor(u"/sale-invoices/new"_s);
+    ASSERT_NE(editor, nullptr);
+    InvoicePartySection *party = editor->body()->party();
+    QPointer<PartyFormDialog> dialog;
+    struct Case
+    {
+        const char *name;
+        std::function<QPlainTextEdit *()> box;
+        std::function<QString()> held; // what the form holds of the box
+    };
+    const QList<Case> cases = {
+        {"the sale's billing address", [&] { return party->billing(); },
+         [&] {
+             return editor->holder().state().billingAddress;
+         }},
+        {"the new party's billing address",
+         [&]() -> QPlainTextEdit * {
+             QTest::mouseClick(party->addPartyButton(), Qt::LeftButton);
+             dialog = waitForDialog<PartyFormDialog>(editor, u"Add Party"_s);
+             return dialog ? named<QPlainTextEdit>(dialog, u"Billing Address"_s) : nullptr;
+         },
+         [&] {
+             return dialog->fieldMap().value(u"billingAddress"_s).toString();
+         }},
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPlainTextEdit *box = c.box();
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, u"12 "_s);
+        clipboard->setMimeData(new QMimeData);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->toPlainText(), u"12 "_s);
+        EXPECT_EQ(m_app->currentPage(), editor);
+
+        clipboard->setText(u"MG Road"_s);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(box->toPlainText(), u"12 MG RoadMG Road"_s);
+        EXPECT_EQ(c.held(), u"12 MG RoadMG Road"_s);
+    }
 }
 
 // A sale opened from the app bar over a till with a bill on it: saving it shows its preview at once, with no

@@ -1,4 +1,5 @@
 #include "core/api_client.h"
+#include "core/routing/router.h"
 #include "data/models/tax_statement.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/firm_repository.h"
@@ -8,6 +9,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_view.h"
 #include "main/startup/app_services.h"
+#include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/theme_cubit.h"
@@ -16,13 +18,20 @@
 #include "support/run_task.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -165,6 +174,94 @@ TEST_F(SettingsEndToEndTest, EachLoginGetsItsOwnAccentBackWhenItSignsIn)
     signIn(seed().salesmanEmail, kDemoPassword);
     EXPECT_TRUE(accentBecomes(blue));
     AppColors::applyAccent(AppColors::defaultAccent());
+}
+
+// The settings page of the running program, signed in as the demo owner.
+class SettingsPageEndToEndTest : public test::E2eFixture
+{
+protected:
+    void SetUp() override
+    {
+        startSignedIn();
+        ASSERT_FALSE(HasFatalFailure());
+        showHome();
+    }
+};
+
+// Unsaved settings are asked about as a form's unsaved input is: leaving the page asks "Discard changes?",
+// Keep Editing stays with the draft and Discard leaves. Another group is the same page, its draft and its
+// bar, and asks nothing.
+TEST_F(SettingsPageEndToEndTest, LeavingUnsavedSettingsAsksFirst)
+{
+    QPointer<SettingsScreen> settings = go<SettingsScreen>(u"/settings?tab=transaction"_s);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return settings->cubit().state().loadStatus == LoadStatus::success; },
+                                kServerWait));
+    auto *cashSale = named<QAbstractButton>(settings, u"Cash sale by default"_s);
+    ASSERT_NE(cashSale, nullptr);
+    const bool cashWas = cashSale->isChecked();
+    cashSale->setFocus();
+    QTest::keyClick(cashSale, Qt::Key_Space);
+    ASSERT_TRUE(settings->cubit().dirty());
+    ASSERT_TRUE(settings->view()->saveBar()->isVisible());
+    const auto question = [&]() -> QDialog * {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+                return d;
+        }
+        return nullptr;
+    };
+
+    m_app->go(u"/settings?tab=print"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return settings->group() == u"print"_s; }));
+    QTest::qWait(50);
+    EXPECT_EQ(question(), nullptr) << "another group of the settings is not leaving them";
+    EXPECT_EQ(m_app->currentPage(), settings.data());
+    EXPECT_TRUE(settings->cubit().dirty());
+
+    for (const char *answer : {"cancelButton", "confirmButton"}) {
+        SCOPED_TRACE(answer);
+        m_app->go(u"/parties"_s);
+        QPointer<QDialog> asked = waitForDialog(m_app.get(), u"Discard changes?"_s);
+        ASSERT_FALSE(asked.isNull()) << "unsaved settings were dropped without asking";
+        auto *button = asked->findChild<QPushButton *>(QString::fromLatin1(answer));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return asked.isNull() || !asked->isVisible(); }));
+        if (std::string_view(answer) == "cancelButton") {
+            QTest::qWait(50);
+            ASSERT_FALSE(settings.isNull());
+            EXPECT_EQ(m_app->currentPage(), settings.data()) << "Keep Editing stays";
+            EXPECT_TRUE(settings->cubit().dirty());
+            EXPECT_EQ(named<QAbstractButton>(settings, u"Cash sale by default"_s)->isChecked(), !cashWas);
+        }
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == u"/parties"_s; }))
+        << "Discard leaves";
+}
+
+// A paste into a box that holds at most so many characters is cut to them, in the box and in the draft; a
+// paste while the clipboard offers nothing changes nothing.
+TEST_F(SettingsPageEndToEndTest, APasteIntoALimitedBoxIsCutToItsLength)
+{
+    QPointer<SettingsScreen> settings = go<SettingsScreen>(u"/settings?tab=print"_s);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return settings->cubit().state().loadStatus == LoadStatus::success; },
+                                kServerWait));
+    auto *terms = settings->findChild<QPlainTextEdit *>(u"terms"_s);
+    ASSERT_NE(terms, nullptr);
+    terms->setFocus();
+    terms->selectAll();
+    QGuiApplication::clipboard()->setText(QString(1200, u'x'));
+    QTest::keyClick(terms, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(terms->toPlainText(), QString(1000, u'x'));
+    EXPECT_EQ(settings->cubit().state().draft.invoiceTerms, QString(1000, u'x'));
+
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    QTest::keyClick(terms, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(terms->toPlainText(), QString(1000, u'x'));
+    QTest::keyClick(terms, Qt::Key_Backspace);
+    EXPECT_EQ(settings->cubit().state().draft.invoiceTerms, QString(999, u'x')) << "the box goes on working";
 }
 
 } // namespace

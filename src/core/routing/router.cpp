@@ -63,32 +63,53 @@ void Router::setLeaveCheck(LeaveCheck check)
         m_stack.last().leaveCheck = std::move(check);
 }
 
-void Router::leaveThen(qsizetype count, std::function<void()> then)
+void Router::leaveThen(qsizetype count, std::function<void()> then, bool keepTop)
 {
     const qsizetype depth = m_stack.size();
     const QString top = currentLocation();
-    for (qsizetype i = m_stack.size() - 1; i >= 0 && i >= m_stack.size() - count; --i) {
+    for (qsizetype i = m_stack.size() - 1 - (keepTop ? 1 : 0); i >= 0 && i >= m_stack.size() - count; --i) {
         if (!m_stack.at(i).leaveCheck)
             continue;
         // Asked again for the pages below once this one let go; a stack changed meanwhile is not left.
         LeaveCheck check = m_stack.at(i).leaveCheck;
-        check([this, depth, top, i, count, then = std::move(then)]() mutable {
+        check([this, depth, top, i, count, keepTop, then = std::move(then)]() mutable {
             if (m_stack.size() != depth || currentLocation() != top)
                 return;
             m_stack[i].leaveCheck = nullptr;
-            leaveThen(count, std::move(then));
+            leaveThen(count, std::move(then), keepTop);
         });
         return;
     }
     then();
 }
 
+bool Router::keepsTop(const QString &location) const
+{
+    if (m_stack.isEmpty() || !current().match)
+        return false;
+    const auto found = find(Location::parse(location));
+    return found && !found->first->redirectTo && found->first->keyFor(found->second) == current().key;
+}
+
+void Router::keepCheck(Entry &next) const
+{
+    if (next.match && next.key == current().key)
+        next.leaveCheck = current().leaveCheck;
+}
+
 void Router::go(const QString &location)
 {
-    leaveThen(m_stack.size(), [this, location] {
-        m_stack = {resolve(location)};
-        Q_EMIT changed();
-    });
+    const bool keepTop = keepsTop(location);
+    leaveThen(
+        m_stack.size(),
+        [this, location, keepTop] {
+            Entry next = resolve(location);
+            if (keepTop)
+                keepCheck(next);
+            m_stack = {std::move(next)};
+            Q_EMIT changed();
+        },
+        keepTop);
 }
 
 void Router::push(const QString &location)
@@ -103,10 +124,17 @@ void Router::replace(const QString &location)
         go(location);
         return;
     }
-    leaveThen(1, [this, location] {
-        m_stack.last() = resolve(location);
-        Q_EMIT changed();
-    });
+    const bool keepTop = keepsTop(location);
+    leaveThen(
+        1,
+        [this, location, keepTop] {
+            Entry next = resolve(location);
+            if (keepTop)
+                keepCheck(next);
+            m_stack.last() = std::move(next);
+            Q_EMIT changed();
+        },
+        keepTop);
 }
 
 bool Router::pop()

@@ -30,7 +30,8 @@ public:
 
     Router(QList<Route> routes, Redirect redirect, QObject *parent = nullptr);
 
-    // Replaces the whole stack with `location` (after redirects), once the pages left have let go.
+    // Replaces the whole stack with `location` (after redirects), once the pages left have let go. Another
+    // location of the page on top (another tab of it) does not leave that page: it is not asked.
     void go(const QString &location);
     // Puts `location` (after redirects) over the current page.
     void push(const QString &location);
@@ -69,8 +70,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // Runs `then` once every page among the top `count` has let go (the top one first).
-    void leaveThen(qsizetype count, std::function<void()> then);
+    // Runs `then` once every page among the top `count` has let go (the top one first); with `keepTop` the
+    // top page stays and is not asked.
+    void leaveThen(qsizetype count, std::function<void()> then, bool keepTop = false);
+    // Whether `location`, as asked, is another location of the page on top (the same route and key): that
+    // page stays, and with it its leave check (kept on `next`, the location resolved, when it still is).
+    bool keepsTop(const QString &location) const;
+    void keepCheck(Entry &next) const;
     std::optional<std::pair<const Route *, RouteMatch>> find(const Location &location) const;
 
     QList<Route> m_routes;

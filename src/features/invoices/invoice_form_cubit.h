@@ -76,7 +76,11 @@ public:
     void loyaltyRedeemChanged(QString text);
     void partySelected(const Party &party);
     void partyNameChanged(QString text);
-    void addPartyStarted();
+    // The add-party dialog opens: notes the parties known so far, and gives what the new party starts from,
+    // the name, phone and addresses typed on the form (nothing when a saved party is chosen).
+    Party addPartyStarted();
+    // The dialog saved a party: the lists are fetched again and the new party is picked; a phone or an
+    // address typed on the form for it stays.
     QCoro::Task<> addPartyFinished();
     void dateChanged(QString date);
     void dueDateChanged(std::optional<QString> date);
@@ -162,6 +166,7 @@ private:
     int m_counter = 0;
     std::optional<InvoiceFormState> m_baseline;
     QSet<QString> m_partyIdsBeforeAdd;
+    bool m_addKeepsTyped = false; // no saved party was chosen when the add-party dialog opened
     QMetaObject::Connection m_subscription;
 };
 

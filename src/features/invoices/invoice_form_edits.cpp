@@ -178,11 +178,25 @@ void InvoiceFormCubit::partyNameChanged(QString text)
     });
 }
 
-void InvoiceFormCubit::addPartyStarted()
+Party InvoiceFormCubit::addPartyStarted()
 {
+    const InvoiceFormState &s = state();
     m_partyIdsBeforeAdd.clear();
-    for (const Party &party : state().parties)
+    for (const Party &party : s.parties)
         m_partyIdsBeforeAdd.insert(party.id);
+    const auto typed = [](const QString &text) {
+        return text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
+    };
+    // The boxes of a chosen party hold that party's details, not the new one's.
+    m_addKeepsTyped = !s.partyId;
+    Party draft;
+    if (!m_addKeepsTyped)
+        return draft;
+    draft.name = s.partyName.trimmed();
+    draft.phone = typed(s.phone);
+    draft.billingAddress = typed(s.billingAddress);
+    draft.shippingAddress = typed(s.shippingAddress);
+    return draft;
 }
 
 QCoro::Task<> InvoiceFormCubit::addPartyFinished()
@@ -201,8 +215,18 @@ QCoro::Task<> InvoiceFormCubit::addPartyFinished()
         if (!m_partyIdsBeforeAdd.contains(party.id))
             added = party;
     }
-    if (added)
-        partySelected(*added);
+    if (!added)
+        co_return;
+    // What was typed on the form before the party was added stays; an empty box takes the party's.
+    const InvoiceFormState &typed = state();
+    const auto keep = [this](const QString &text, std::optional<QString> &from) {
+        if (m_addKeepsTyped && !text.trimmed().isEmpty())
+            from = text;
+    };
+    keep(typed.phone, added->phone);
+    keep(typed.billingAddress, added->billingAddress);
+    keep(typed.shippingAddress, added->shippingAddress);
+    partySelected(*added);
 }
 
 void InvoiceFormCubit::dateChanged(QString date)

@@ -361,9 +361,9 @@ void InvoiceFormScreen::renderBody(const InvoiceFormState &s)
         hooks.addParty = [this] {
             if (!m_services.addParty)
                 return;
-            m_cubit->addPartyStarted();
+            const Party draft = m_cubit->addPartyStarted();
             QPointer<InvoiceFormScreen> self(this);
-            m_services.addParty(this, [self] {
+            m_services.addParty(this, draft, [self] {
                 if (!self)
                     return;
                 auto task = self->m_cubit->addPartyFinished();

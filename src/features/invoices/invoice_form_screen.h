@@ -42,8 +42,9 @@ public:
         std::function<void(const QString &)> go; // replaces the editor by a location
         std::function<void(const QString &)> push; // opens a location above the editor
         std::function<bool()> back; // goes back when the router can; false when it cannot
-        // Opens the add-party dialog over the editor; `closed` runs once it has gone. None: nothing opens.
-        std::function<void(QWidget *parent, std::function<void()> closed)> addParty;
+        // Opens the add-party dialog over the editor, its boxes filled from `draft` (a party without an id:
+        // what was typed on the form); `closed` runs once a party was saved. None: nothing opens.
+        std::function<void(QWidget *parent, const Party &draft, std::function<void()> closed)> addParty;
         // Opens the add-bank-account dialog over the editor (for a payment by bank, UPI or card while the
         // firm has no account); the saved account reaches the editor through the accounts topic. None: the
         // editor only says where accounts are added.

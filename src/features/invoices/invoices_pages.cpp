@@ -76,9 +76,9 @@ QWidget *makeEditor(const PageRequest &r, const QString &type, std::optional<QSt
             return false;
         return router->pop();
     };
-    services.addParty = [app](QWidget *parent, std::function<void()> closed) {
+    services.addParty = [app](QWidget *parent, const Party &draft, std::function<void()> closed) {
         if (const auto &open = app->sharedDialogs().partyForm)
-            open(*app, parent, std::nullopt, [closed](const Party &) { closed(); });
+            open(*app, parent, draft, [closed](const Party &) { closed(); });
     };
     // Bank accounts are added by the other roles only: the service refuses them to a salesman.
     const AppUser *user = app->session() ? app->session()->state().currentUser() : nullptr;

@@ -503,6 +503,19 @@ void PartyFormDialog::fill(const std::optional<Party> &party)
     m_asOf->setValue(m_cubit->state().asOf);
 }
 
+void PartyFormDialog::startFrom(const Party &draft)
+{
+    if (m_editing)
+        return;
+    m_name->setText(draft.name.trimmed());
+    setText(m_phone, draft.phone);
+    m_billing->setPlainText(draft.billingAddress.value_or(QString()));
+    const QString shipping = draft.shippingAddress.value_or(QString());
+    m_shipping->setPlainText(shipping);
+    if (!shipping.trimmed().isEmpty())
+        m_cubit->shippingToggled(true);
+}
+
 QList<CustomFieldEntry> PartyFormDialog::slotEntries() const
 {
     QList<CustomFieldEntry> entries;
@@ -688,11 +701,16 @@ PartyFormDialog *showPartyForm(QWidget *parent, PartyDialogServices services, st
                                std::function<void(const Party &)> onSaved)
 {
     const FirmSettings settings = settingsOf(services.firm.get());
+    std::optional<Party> draft;
+    if (party && party->id.isEmpty())
+        draft = std::exchange(party, std::nullopt);
     auto cubit = std::make_shared<PartyFormCubit>(services.parties, std::move(party), services.accounting,
                                                   services.auth);
     auto loading = cubit->load(); // runs on; the dialog keeps its holder
     Q_UNUSED(loading);
     auto *dialog = new PartyFormDialog(cubit, settings, parent);
+    if (draft)
+        dialog->startFrom(*draft);
     if (onSaved) {
         PartyFormCubit *holder = cubit.get();
         auto reported = std::make_shared<std::optional<Party>>();

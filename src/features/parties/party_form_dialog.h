@@ -68,6 +68,10 @@ public:
     // The boxes as the save sends them (after the checks passed).
     QJsonObject fieldMap() const;
 
+    // A new party starts from what `draft` holds: its name, phone and addresses (as typed on a document
+    // before the party was added). Typing after this is what counts as a change.
+    void startFrom(const Party &draft);
+
     QTabWidget *tabs() const { return m_tabs; }
     QPushButton *mainButton() const { return m_main; }
     QPushButton *secondButton() const { return m_second; }
@@ -142,10 +146,10 @@ private:
     QString m_mainText;
 };
 
-// Opens the party dialog over `parent` for `party` (none: a new party), window-modal, and returns it; a click
-// outside does not close it, and it deletes itself once closed (no nested event loop runs meanwhile). A new
-// or changed party reaches the caller through the parties topic, and `onSaved` (when given) gets the stored
-// party after each save.
+// Opens the party dialog over `parent` for `party` (none: a new party; one without an id: a new party that
+// starts from its name, phone and addresses), window-modal, and returns it; a click outside does not close
+// it, and it deletes itself once closed (no nested event loop runs meanwhile). A new or changed party reaches
+// the caller through the parties topic, and `onSaved` (when given) gets the stored party after each save.
 PartyFormDialog *showPartyForm(QWidget *parent, PartyDialogServices services,
                                std::optional<Party> party = std::nullopt,
                                std::function<void(const Party &)> onSaved = {});

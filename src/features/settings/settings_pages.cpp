@@ -54,6 +54,13 @@ QWidget *makeSettingsScreen(const PageRequest &r)
     auto *screen = new SettingsScreen(r.match.queryValue(kTab).value_or(QString()), servicesFor(r));
     // The page is known by its path alone: another tab keeps it, and only the group shown changes.
     Router *router = &r.router;
+    // Unsaved settings are asked about before the page goes, as a form's unsaved input is.
+    router->setLeaveCheck([guard = QPointer<SettingsScreen>(screen)](std::function<void()> leave) {
+        if (guard)
+            guard->leave(std::move(leave));
+        else
+            leave();
+    });
     QObject::connect(router, &Router::changed, screen, [router, screen] {
         const Router::Entry &entry = router->current();
         if (entry.route && entry.match && entry.route->pattern == kSettings)

@@ -4,6 +4,7 @@
 #include "features/settings/settings_group.h"
 #include "features/settings/settings_groups.h"
 #include "features/settings/settings_view.h"
+#include "shared/confirm_delete.h"
 
 #include <QVBoxLayout>
 
@@ -33,6 +34,15 @@ void SettingsScreen::setTab(const QString &tab)
 QString SettingsScreen::group() const
 {
     return m_group->group();
+}
+
+void SettingsScreen::leave(std::function<void()> then)
+{
+    if (!m_cubit->dirty()) {
+        then();
+        return;
+    }
+    confirmDiscard(this, std::move(then));
 }
 
 } // namespace orvane

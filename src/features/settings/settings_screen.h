@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace orvane {
 
 class SettingsCubit;
@@ -24,6 +26,9 @@ public:
     // Shows the group `tab` names, "general" when it names none.
     void setTab(const QString &tab);
     QString group() const;
+    // Leaving the page: runs `then` at once when nothing is unsaved, otherwise only after "Discard changes?"
+    // is answered "Discard".
+    void leave(std::function<void()> then);
 
     SettingsCubit &cubit() const { return *m_cubit; }
     SettingsView *view() const { return m_view; }

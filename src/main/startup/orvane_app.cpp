@@ -31,6 +31,7 @@
 #include "shared/native_file_dialogs.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
+#include "shared/paste_guard.h"
 #include "shell/app_context.h"
 #include "shell/app_shell.h"
 #include "shell/firm_holders.h"
@@ -100,6 +101,7 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent, const QString &star
     m_enter = new EnterKeyNavigation(this);
     m_shortcuts->setEnterNavigation(m_enter);
     m_shortcuts->install();
+    new PasteGuard(this);
 
     auto session = m_services.session();
     m_router = new Router(

@@ -205,6 +205,36 @@ TEST(RouterNavigation, APageIsLeftOnlyOnceItsLeaveCheckLetsGo)
     EXPECT_EQ(asked, 2) << "one page left: nothing to pop";
 }
 
+// Another location of the page shown (another tab of it) keeps the page: it is not asked, and its check stays
+// for when it is left. Another page of the same route (another document) is leaving it.
+TEST(RouterNavigation, AnotherLocationOfTheSamePageKeepsItsLeaveCheck)
+{
+    Router router(sampleRoutes(), nullptr);
+    router.go(QStringLiteral("/settings?tab=transaction"));
+    int asked = 0;
+    std::function<void()> pending;
+    const auto check = [&](std::function<void()> leave) {
+        ++asked;
+        pending = std::move(leave);
+    };
+    router.setLeaveCheck(check);
+    router.go(QStringLiteral("/settings?tab=print"));
+    router.replace(QStringLiteral("/settings?tab=tax"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/settings?tab=tax"));
+    router.go(QStringLiteral("/items"));
+    EXPECT_EQ(asked, 1) << "the check stayed with the page";
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/settings?tab=tax"));
+    pending();
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/items"));
+
+    router.go(QStringLiteral("/sale-invoices/7/edit"));
+    router.setLeaveCheck(check);
+    router.replace(QStringLiteral("/sale-invoices/8/edit"));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/sale-invoices/7/edit"));
+}
+
 TEST(RouterNavigation, RefreshReRunsTheRedirectForTheCurrentLocation)
 {
     bool signedIn = false;

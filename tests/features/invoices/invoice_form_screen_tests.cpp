@@ -120,7 +120,8 @@ protected:
             ++backs;
             return canGoBack;
         };
-        services.addParty = [this](QWidget *, std::function<void()> closed) {
+        services.addParty = [this](QWidget *, const Party &draft, std::function<void()> closed) {
+            partyDraft = draft;
             partyDialogClosed = closed;
         };
         services.addBankAccount = [this](QWidget *parent) {
@@ -245,6 +246,7 @@ protected:
     FilesRepository files {*rig.rig.client};
     NoFileDialogs fileDialogs;
     std::function<void()> partyDialogClosed;
+    Party partyDraft; // what the party dialog was to start from
     QList<QWidget *> bankDialogParents; // where the add-bank-account dialog was opened
     KeyboardShortcuts shortcuts;
     EnterKeyNavigation enter;
@@ -621,6 +623,7 @@ TEST_F(EditorTest, AddPartyPutsTheSavedPartyIntoTheForm)
     QTest::keyClicks(field->editor(), u"Ne"_s);
     body()->party()->addPartyButton()->click();
     ASSERT_TRUE(partyDialogClosed) << "the party dialog opened";
+    EXPECT_EQ(partyDraft.name, u"Ne"_s) << "the dialog starts from the name typed";
     EXPECT_EQ(field->text(), u"Ne"_s) << "an open dialog changes nothing";
     rig.givenParties({test::partyJson(s("p1"), s("Asha Stores")), test::partyJson(s("p2"), s("Bala Traders")),
                       test::partyJson(s("p9"), s("New Co"), {{s("phone"), s("90000")}})});
@@ -628,6 +631,19 @@ TEST_F(EditorTest, AddPartyPutsTheSavedPartyIntoTheForm)
     ASSERT_TRUE(waitUntil([this] { return state().partyId == u"p9"_s; }));
     EXPECT_EQ(field->text(), u"New Co"_s);
     EXPECT_EQ(body()->party()->phone()->text(), u"90000"_s);
+
+    // With a saved party chosen, its boxes hold that party's details: the next new party starts empty and
+    // brings its own.
+    partyDialogClosed = nullptr;
+    body()->party()->addPartyButton()->click();
+    ASSERT_TRUE(partyDialogClosed);
+    EXPECT_TRUE(partyDraft.name.isEmpty());
+    EXPECT_FALSE(partyDraft.phone.has_value());
+    rig.givenParties({test::partyJson(s("p9"), s("New Co"), {{s("phone"), s("90000")}}),
+                      test::partyJson(s("p10"), s("Other Co"), {{s("phone"), s("80000")}})});
+    partyDialogClosed();
+    ASSERT_TRUE(waitUntil([this] { return state().partyId == u"p10"_s; }));
+    EXPECT_EQ(body()->party()->phone()->text(), u"80000"_s);
 }
 
 // ---- commands and leaving ----
