@@ -6,6 +6,7 @@
 #include "service/api_server.h"
 #include "store/own_files.h"
 #include "store/store.h"
+#include "store/tally_tables.h"
 
 #include <QDebug>
 #include <QDir>
@@ -61,6 +62,9 @@ quint16 LocalService::start(quint16 port)
     // so that the company's backups restore.
     if (const int tidied = tidyDeadLinks(*m_store); tidied > 0)
         qInfo().noquote() << "Cleared links naming deleted records in" << tidied << "records.";
+    TallyTables tally(*m_store);
+    tally.create();
+    tally.forgetOriginsOfGoneLinks();
     BackupRoutes::tidyKeptFiles(*m_store, m_limits.keptBackupDirectory);
     if (!m_seeded) {
         m_report = seedService(*m_store, m_options);

@@ -58,8 +58,12 @@ void TallyTables::create()
     exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tally_outbox_origin (job_id TEXT PRIMARY KEY, company_id TEXT "
         "NOT NULL, collection TEXT NOT NULL, record_id TEXT NOT NULL)"));
-    // What jobs of a link deleted with its company came from, left by an earlier version's deletion.
-    exec(QStringLiteral("DELETE FROM tally_outbox_origin WHERE company_id NOT IN (SELECT id FROM tally_companies)"));
+}
+
+void TallyTables::forgetOriginsOfGoneLinks()
+{
+    exec(QStringLiteral(
+        "DELETE FROM tally_outbox_origin WHERE company_id NOT IN (SELECT id FROM tally_companies)"));
 }
 
 QList<QJsonObject> TallyTables::linkedCompanies(const QString &firmId)

@@ -23,6 +23,8 @@ public:
 
     // Makes the tables when the database lacks them.
     void create();
+    // Forgets what jobs came from whose link is gone (left by deletions of companies of earlier versions).
+    void forgetOriginsOfGoneLinks();
 
     // The companies `firmId` linked, in the order linked.
     QList<QJsonObject> linkedCompanies(const QString &firmId);

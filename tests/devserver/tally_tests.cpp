@@ -1,6 +1,8 @@
 #include "devserver_fixture.h"
 
 #include <QDeadlineTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -364,6 +366,20 @@ TEST_F(TallyRoutesTest, DeletingACompanyTakesItsTallyLinkAndMirrorFirmWithIt)
         SCOPED_TRACE(table);
         EXPECT_EQ(countIn(databasePath(), u"SELECT COUNT(*) FROM "_s + QLatin1String(table)), 0);
     }
+
+    // What an earlier version's deletion left behind goes at the next start.
+    stopService();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"left-origins"_s);
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(u"INSERT INTO tally_outbox_origin (job_id, company_id, collection, record_id) "
+                               "VALUES ('job-of-a-gone-link', 'gone-link', 'invoices', 'gone-sale')"_s));
+    }
+    QSqlDatabase::removeDatabase(u"left-origins"_s);
+    startService();
+    EXPECT_EQ(countIn(databasePath(), u"SELECT COUNT(*) FROM tally_outbox_origin"_s), 0);
 }
 
 
