@@ -729,13 +729,18 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
         DocumentRules(m_store).checkStock(caller.firmId, std::nullopt, record);
     record.insert(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     const QByteArray json = checkRecord(def, record);
+    const QJsonObject stored = record;
     m_store.insertRecord(caller.firmId, def.name, record, json);
     queueTallyVoucher(m_store, caller.firmId, def.name, std::nullopt, record);
     if (def.name == QLatin1String("invoices")) {
         DocumentRules(m_store).post(caller.firmId, std::nullopt, record);
         DocumentRules(m_store).markConverted(caller.firmId, record);
     }
-    return saved(caller, def, record, 201);
+    Reply reply = saved(caller, def, record, 201);
+    // An answer that is the record as stored goes out as the text just stored, not written out again.
+    if (reply.body.isObject() && reply.body.toObject() == stored)
+        reply.raw = json;
+    return reply;
 }
 
 Reply Collections::update(const Request &request, const Caller &caller, const CollectionDef &def,

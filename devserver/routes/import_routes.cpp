@@ -177,6 +177,9 @@ ImportRoutes::TakeBack::TakeBack(Store &store, QString work)
     , m_work(std::move(work))
 {
     m_runs = m_store.workRuns(m_work);
+    // What a taking away cut short by a stop had kept: what those name of the work is kept with them.
+    for (const qint64 seq : m_store.workKept(m_work))
+        m_keptSeqs.insert(seq);
 }
 
 namespace {
@@ -226,6 +229,7 @@ bool ImportRoutes::TakeBack::share()
             continue;
         }
         m_keptSeqs.insert(record.seq);
+        m_store.noteWorkKept(m_work, record.seq);
         m_kept.append(QJsonObject {
             {s("collection"), record.collection}, {s("id"), record.id}, {s("name"), record.name}});
         if (record.seq > next)

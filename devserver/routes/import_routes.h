@@ -40,9 +40,10 @@ public:
 
     // Taking away what the import `work` stored, a share at a time from the record written last, so that
     // other writes go between the shares: its records go but those in use (Store::recordsInRun), which stay
-    // and are listed. The notes of the records stored shrink with each share in the same transaction, so that
-    // taking away cut short goes on from there on the next start. A record written later names one written
-    // earlier, so what a share takes away is never named by what a later share keeps.
+    // and are listed. The notes of the records stored shrink with each share in the same transaction, and
+    // those it kept are noted with it, so that taking away cut short goes on from there on the next start and
+    // still keeps what the records kept before the stop name of the import. A record written later names one
+    // written earlier, so what a share takes away is never named by what a later share keeps.
     class TakeBack
     {
     public:

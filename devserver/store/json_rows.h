@@ -12,6 +12,21 @@
 
 namespace orvane::devserver {
 
+// The bytes a JSON text escapes: the quote, the backslash and the control characters.
+struct JsonEscapedBytes
+{
+    bool byte[256] {};
+    constexpr JsonEscapedBytes()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            byte[c] = true;
+        byte[int('"')] = true;
+        byte[int('\\')] = true;
+    }
+    constexpr bool operator[](unsigned char c) const { return byte[c]; }
+};
+inline constexpr JsonEscapedBytes kJsonEscaped {};
+
 // Rows written straight out as a JSON array of objects, as QJsonDocument writes them: each key
 // given in the order of the keys, numbers at their shortest, texts in UTF-8.
 //
@@ -95,9 +110,34 @@ public:
     // A text given in UTF-8.
     void text(QByteArrayView key, QByteArrayView utf8)
     {
-        this->key(key);
-        *room(1) = '"';
+        // Nearly every text needs no escape: it goes out with its key in one copy, found by one look-up a
+        // byte.
+        const qsizetype size = utf8.size();
+        const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
         qsizetype plain = 0; // the start of what needs no escape
+        while (plain < size && !kJsonEscaped[bytes[plain]])
+            ++plain;
+        const qsizetype length = key.size();
+        char *p = room(length + size + 6);
+        if (!m_first)
+            *p++ = ',';
+        m_first = false;
+        *p++ = '"';
+        std::memcpy(p, key.data(), size_t(length));
+        p += length;
+        *p++ = '"';
+        *p++ = ':';
+        *p++ = '"';
+        std::memcpy(p, bytes, size_t(plain));
+        p += plain;
+        if (plain == size) {
+            *p++ = '"';
+            wrote(p);
+            return;
+        }
+        wrote(p);
+        utf8 = utf8.sliced(plain);
+        plain = 0;
         for (qsizetype i = 0; i < utf8.size(); ++i) {
             const char c = utf8[i];
             if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)

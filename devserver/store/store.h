@@ -190,7 +190,10 @@ public:
     void noteWorkRun(const QString &work, const WorkRun &run);
     void endWorkRunAt(const QString &work, qint64 first, qint64 last); // the run from `first` now ends there
     void forgetWorkRun(const QString &work, qint64 first);
-    void forgetWork(const QString &work);
+    void forgetWork(const QString &work); // its runs and what was kept of it
+    // The records (by seq) that taking `work` away has kept so far.
+    void noteWorkKept(const QString &work, qint64 seq);
+    QList<qint64> workKept(const QString &work);
     QStringList unfinishedWorks(); // the work that has runs noted
     // Records of the collection whose `key` holds `value`, counted without reading them.
     int countRecords(const QString &firmId, const QString &collection, const QString &key,

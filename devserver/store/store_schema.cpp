@@ -43,6 +43,9 @@ void Store::createSchema()
         // cut short is taken away again.
         "CREATE TABLE IF NOT EXISTS work_rows (work TEXT NOT NULL, firm_id TEXT NOT NULL, first_seq INTEGER "
         "NOT NULL, last_seq INTEGER NOT NULL)",
+        // The records that taking such work away has kept (in use by others) so far, so that taking away cut
+        // short goes on keeping what they name of the work.
+        "CREATE TABLE IF NOT EXISTS work_kept (work TEXT NOT NULL, seq INTEGER NOT NULL)",
     };
     for (const char *sql : statements)
         exec(QString::fromLatin1(sql));

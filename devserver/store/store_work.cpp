@@ -49,6 +49,21 @@ void Store::forgetWorkRun(const QString &work, qint64 first)
 void Store::forgetWork(const QString &work)
 {
     exec(QStringLiteral("DELETE FROM work_rows WHERE work = ?"), {work});
+    exec(QStringLiteral("DELETE FROM work_kept WHERE work = ?"), {work});
+}
+
+void Store::noteWorkKept(const QString &work, qint64 seq)
+{
+    exec(QStringLiteral("INSERT INTO work_kept (work, seq) VALUES (?, ?)"), {work, seq});
+}
+
+QList<qint64> Store::workKept(const QString &work)
+{
+    QList<qint64> kept;
+    QSqlQuery noted = exec(QStringLiteral("SELECT seq FROM work_kept WHERE work = ?"), {work});
+    while (noted.next())
+        kept.append(noted.value(0).toLongLong());
+    return kept;
 }
 
 QStringList Store::unfinishedWorks()

@@ -12,6 +12,8 @@
 #include <QNetworkReply>
 #include <QSemaphore>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -451,6 +453,82 @@ TEST_F(TakeBackTest, ACategoryTheImportMadeGoesAndTheLinksThatADeleteClearsAreCl
     const QJsonObject kept = call("GET", u"/items/"_s + idOf(mine), owner).object();
     EXPECT_EQ(kept.value(u"name"_s).toString(), u"Own Pepper"_s);
     EXPECT_FALSE(kept.contains(u"categoryId"_s)) << "the item names a category that is gone";
+}
+
+// A stop cuts the taking back short after its first part kept the last item the import stored (a sale names
+// it); the next start goes on from there and still keeps what that item names of the import: its category,
+// which the import made at its start, stays and the item still names it.
+TEST_F(TakeBackTest, TakingBackCutByAStopGoesOnKeepingWhatItsFirstPartKept)
+{
+    const QString owner = ownerToken();
+    m_firmId = tokenPayload(owner).value(u"firmId"_s).toString();
+    const std::unique_ptr<QNetworkReply> import = importHeld(owner, 1400, u"Pulses 7"_s);
+    ASSERT_TRUE(import);
+
+    // The item stored last, so that the first part taken back is the one that keeps it.
+    QString used;
+    int last = -1;
+    for (const QJsonValue &item : call("GET", u"/items?type=all"_s, owner).array()) {
+        const QString name = item[u"name"_s].toString();
+        if (!name.startsWith(u"Imported "_s))
+            continue;
+        const int n = name.mid(9).toInt();
+        if (n > last) {
+            last = n;
+            used = item[u"id"_s].toString();
+        }
+    }
+    ASSERT_GT(last, 600) << "too little is stored for the taking back to take parts";
+    const QString category =
+        call("GET", u"/items/"_s + used, owner).object().value(u"categoryId"_s).toString();
+    ASSERT_FALSE(category.isEmpty());
+    const Answer sale = call("POST", u"/invoices"_s, owner,
+                             QJsonObject {{u"type"_s, u"sale"_s},
+                                          {u"isCash"_s, true},
+                                          {u"paymentMode"_s, u"cash"_s},
+                                          {u"lines"_s,
+                                           QJsonArray {QJsonObject {{u"itemId"_s, used},
+                                                                    {u"name"_s, u"Imported %1"_s.arg(last)},
+                                                                    {u"quantity"_s, 1},
+                                                                    {u"price"_s, 40}}}}});
+    ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
+
+    import->abort();
+    ASSERT_TRUE(waitUntil([&] { return m_callerGone.load(); }));
+    m_takingBack = true;
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return m_backHolding.load() || m_failed.load(); }, 120000));
+    ASSERT_TRUE(m_backHolding.load()) << "the import was taken back in one go";
+
+    // The database as a stop at this moment leaves it.
+    const QString cutShort = m_dir.filePath(u"cut-short.sqlite"_s);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"cut-copy"_s);
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(u"VACUUM INTO '"_s + cutShort + u'\''));
+    }
+    QSqlDatabase::removeDatabase(u"cut-copy"_s);
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return m_failed.load(); }, 120000));
+    stopService();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(databasePath() + QLatin1String(suffix));
+    ASSERT_TRUE(QFile::rename(cutShort, databasePath()));
+    const QString workLeft = u"SELECT COUNT(*) FROM work_rows"_s;
+    ASSERT_GT(countIn(databasePath(), workLeft), 0) << "the stop left no taking back to go on with";
+
+    startService();
+    ASSERT_TRUE(waitUntil([&] { return countIn(databasePath(), workLeft) == 0; }, 120000))
+        << "the cut taking back was not finished after the start";
+    const QString again = ownerToken();
+    int importedLeft = 0;
+    for (const QJsonValue &item : call("GET", u"/items?type=all"_s, again).array())
+        importedLeft += item[u"name"_s].toString().startsWith(u"Imported "_s) ? 1 : 0;
+    EXPECT_EQ(importedLeft, 1);
+    EXPECT_EQ(call("GET", u"/categories/"_s + category, again).status, 200);
+    EXPECT_EQ(call("GET", u"/items/"_s + used, again).object().value(u"categoryId"_s).toString(), category);
 }
 
 // An import wider than the service's body limit for other requests is taken whole.
