@@ -19,6 +19,28 @@ inline double paise(double amount)
     return std::round(amount * 100.0) / 100.0;
 }
 
+// The collections of money beside the documents and payments, and how their records are read.
+namespace cash_bank {
+inline const QString kBanks = QStringLiteral("bank-accounts");
+inline const QString kAdjustments = QStringLiteral("fund-adjustments");
+inline const QString kLoans = QStringLiteral("loan-accounts");
+inline const QString kLoanTxns = QStringLiteral("loan-transactions");
+inline const QString kDeposits = QStringLiteral("cheque-deposits");
+inline const QString kCash; // the account of a cash movement
+
+// A text member of a record; the empty text when it is absent or not a text.
+inline QString textOf(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+inline double numberOf(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toDouble();
+}
+} // namespace cash_bank
+
 // ---- Payment modes ---------------------------------------------------------------------------------------
 
 // The payment mode of `value` as the mode table writes it, matched in any case ("UPI" is "upi"); an absent,

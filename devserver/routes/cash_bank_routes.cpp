@@ -23,23 +23,7 @@ namespace orvane::devserver {
 
 namespace {
 
-const QString kBanks = QStringLiteral("bank-accounts");
-const QString kAdjustments = QStringLiteral("fund-adjustments");
-const QString kLoans = QStringLiteral("loan-accounts");
-const QString kLoanTxns = QStringLiteral("loan-transactions");
-const QString kDeposits = QStringLiteral("cheque-deposits");
-const QString kCash; // the account of a cash movement
-
-QString textOf(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
-double numberOf(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toDouble();
-}
+using namespace cash_bank;
 
 void requireNotSalesman(const Caller &caller)
 {

@@ -352,6 +352,29 @@ protected:
         return import;
     }
 
+    // Sells one of the imported item `item` named `name`, so that the taking back must keep it; then lets the
+    // import go and holds its taking back after its first part.
+    void sellOneThenHoldTheTakingBack(const QString &owner, const QString &item, const QString &name,
+                                      QNetworkReply &import)
+    {
+        const Answer sale = call("POST", u"/invoices"_s, owner,
+                                 QJsonObject {{u"type"_s, u"sale"_s},
+                                              {u"isCash"_s, true},
+                                              {u"paymentMode"_s, u"cash"_s},
+                                              {u"lines"_s,
+                                               QJsonArray {QJsonObject {{u"itemId"_s, item},
+                                                                        {u"name"_s, name},
+                                                                        {u"quantity"_s, 1},
+                                                                        {u"price"_s, 40}}}}});
+        ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
+        import.abort();
+        ASSERT_TRUE(waitUntil([&] { return m_callerGone.load(); }));
+        m_takingBack = true;
+        m_letGo.release();
+        ASSERT_TRUE(waitUntil([&] { return m_backHolding.load() || m_failed.load(); }, 120000));
+        ASSERT_TRUE(m_backHolding.load()) << "the import was taken back in one go";
+    }
+
     std::shared_ptr<devserver::ImportProgress> m_progress = std::make_shared<devserver::ImportProgress>();
     QString m_firmId;
     qint64 m_holdAt = 1000;
@@ -382,23 +405,7 @@ TEST_F(TakeBackTest, ATillBillIsAnsweredBetweenThePartsOfTakingAnImportBack)
     const QString category =
         call("GET", u"/items/"_s + used, owner).object().value(u"categoryId"_s).toString();
     ASSERT_FALSE(category.isEmpty());
-    const Answer sale = call("POST", u"/invoices"_s, owner,
-                             QJsonObject {{u"type"_s, u"sale"_s},
-                                          {u"isCash"_s, true},
-                                          {u"paymentMode"_s, u"cash"_s},
-                                          {u"lines"_s,
-                                           QJsonArray {QJsonObject {{u"itemId"_s, used},
-                                                                    {u"name"_s, u"Imported 900"_s},
-                                                                    {u"quantity"_s, 1},
-                                                                    {u"price"_s, 40}}}}});
-    ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
-
-    import->abort();
-    ASSERT_TRUE(waitUntil([&] { return m_callerGone.load(); }));
-    m_takingBack = true;
-    m_letGo.release();
-    ASSERT_TRUE(waitUntil([&] { return m_backHolding.load() || m_failed.load(); }, 120000));
-    ASSERT_TRUE(m_backHolding.load()) << "the import was taken back in one go";
+    ASSERT_NO_FATAL_FAILURE(sellOneThenHoldTheTakingBack(owner, used, u"Imported 900"_s, *import));
     const int itemsLeft = call("GET", u"/items?type=all"_s, owner).array().size();
     EXPECT_GT(itemsLeft, itemsBefore + 1) << "nothing was left to take away after the first part";
     const Answer bill = call("POST", u"/invoices"_s, other,
@@ -482,23 +489,7 @@ TEST_F(TakeBackTest, TakingBackCutByAStopGoesOnKeepingWhatItsFirstPartKept)
     const QString category =
         call("GET", u"/items/"_s + used, owner).object().value(u"categoryId"_s).toString();
     ASSERT_FALSE(category.isEmpty());
-    const Answer sale = call("POST", u"/invoices"_s, owner,
-                             QJsonObject {{u"type"_s, u"sale"_s},
-                                          {u"isCash"_s, true},
-                                          {u"paymentMode"_s, u"cash"_s},
-                                          {u"lines"_s,
-                                           QJsonArray {QJsonObject {{u"itemId"_s, used},
-                                                                    {u"name"_s, u"Imported %1"_s.arg(last)},
-                                                                    {u"quantity"_s, 1},
-                                                                    {u"price"_s, 40}}}}});
-    ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
-
-    import->abort();
-    ASSERT_TRUE(waitUntil([&] { return m_callerGone.load(); }));
-    m_takingBack = true;
-    m_letGo.release();
-    ASSERT_TRUE(waitUntil([&] { return m_backHolding.load() || m_failed.load(); }, 120000));
-    ASSERT_TRUE(m_backHolding.load()) << "the import was taken back in one go";
+    ASSERT_NO_FATAL_FAILURE(sellOneThenHoldTheTakingBack(owner, used, u"Imported %1"_s.arg(last), *import));
 
     // The database as a stop at this moment leaves it.
     const QString cutShort = m_dir.filePath(u"cut-short.sqlite"_s);

@@ -58,6 +58,8 @@ bool isWidgetModule(const QString &module)
         || (module.startsWith(QLatin1String("Qt")) && module.endsWith(QLatin1String("Widgets")));
 }
 
+} // namespace
+
 QList<Include> includesOf(const QString &path)
 {
     QFile file(path);
@@ -73,8 +75,6 @@ QList<Include> includesOf(const QString &path)
     }
     return out;
 }
-
-} // namespace
 
 LayerRules::LayerRules(QHash<QString, QList<Include>> files, QList<Area> areas, QSet<QString> widgetHeaders)
     : m_files(std::move(files))

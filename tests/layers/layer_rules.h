@@ -16,6 +16,9 @@ struct Include
     bool angled = false;
 };
 
+// The #include lines of the source at `path`, in order; throws std::runtime_error when it cannot be read.
+QList<Include> includesOf(const QString &path);
+
 // One area library as the build declares it: folder and sources relative to src/, direct dependencies.
 struct Area
 {

@@ -29,7 +29,7 @@ const QString kTop; // the folder of the files at the top
 // What of the program the service shares: the arithmetic a stored document's figures come from.
 const QStringList kProgramArithmetic {QStringLiteral("data/doc_math/"), QStringLiteral("data/models/")};
 
-QString folderOf(const QString &path)
+QString layerOf(const QString &path)
 {
     return path.contains(QLatin1Char('/')) ? path.section(QLatin1Char('/'), 0, 0) : kTop;
 }
@@ -38,22 +38,6 @@ bool isGenerated(const QString &target)
 {
     return target.startsWith(QLatin1String("moc_")) || target.endsWith(QLatin1String(".moc"))
         || target.startsWith(QLatin1String("ui_"));
-}
-
-QList<Include> includesOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    static const QRegularExpression re(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"),
-                                       QRegularExpression::MultilineOption);
-    QList<Include> out;
-    const QString text = QString::fromUtf8(file.readAll());
-    for (auto it = re.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out.append({m.captured(2), m.captured(1) == QLatin1String("<")});
-    }
-    return out;
 }
 
 } // namespace
@@ -91,7 +75,7 @@ std::optional<QStringList> ServiceLayers::reachableFrom(const QString &folder)
 std::optional<QString> ServiceLayers::forbiddenInclude(const QString &file, const Include &include) const
 {
     const QString &target = include.target;
-    const QString from = folderOf(file);
+    const QString from = layerOf(file);
     const std::optional<QStringList> reach = reachableFrom(from);
     if (!reach)
         return QStringLiteral("the folder ") + from
@@ -108,7 +92,7 @@ std::optional<QString> ServiceLayers::forbiddenInclude(const QString &file, cons
     if (!target.contains(QLatin1Char('/')))
         return QStringLiteral("an include names its folder (\"") + from + QLatin1Char('/') + target
             + QStringLiteral("\")");
-    const QString to = folderOf(target);
+    const QString to = layerOf(target);
     if (!m_files.contains(target)) {
         if (std::any_of(kProgramArithmetic.begin(), kProgramArithmetic.end(),
                         [&target](const QString &prefix) { return target.startsWith(prefix); }))
