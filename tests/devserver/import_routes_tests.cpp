@@ -357,15 +357,15 @@ protected:
     void sellOneThenHoldTheTakingBack(const QString &owner, const QString &item, const QString &name,
                                       QNetworkReply &import)
     {
-        const Answer sale = call("POST", u"/invoices"_s, owner,
-                                 QJsonObject {{u"type"_s, u"sale"_s},
-                                              {u"isCash"_s, true},
-                                              {u"paymentMode"_s, u"cash"_s},
-                                              {u"lines"_s,
-                                               QJsonArray {QJsonObject {{u"itemId"_s, item},
-                                                                        {u"name"_s, name},
-                                                                        {u"quantity"_s, 1},
-                                                                        {u"price"_s, 40}}}}});
+        const Answer sale =
+            call("POST", u"/invoices"_s, owner,
+                 QJsonObject {
+                     {u"type"_s, u"sale"_s},
+                     {u"isCash"_s, true},
+                     {u"paymentMode"_s, u"cash"_s},
+                     {u"lines"_s,
+                      QJsonArray {QJsonObject {
+                          {u"itemId"_s, item}, {u"name"_s, name}, {u"quantity"_s, 1}, {u"price"_s, 40}}}}});
         ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
         import.abort();
         ASSERT_TRUE(waitUntil([&] { return m_callerGone.load(); }));

@@ -784,7 +784,8 @@ TEST_P(CutShortAtStartTest, IsTakenAwayAfterTheStartBesideTheRequests)
     ASSERT_TRUE(waitUntil([&] { return next->isFinished(); }, 60000));
     EXPECT_EQ(statusOf(next.get()), 200);
     // Another firm's import does not wait for the taking away: its last share may still be to come.
-    EXPECT_TRUE(waitUntil([&] { return countIn(databasePath(), QString::fromLatin1(cut.marks)) == 0; }, 60000))
+    EXPECT_TRUE(
+        waitUntil([&] { return countIn(databasePath(), QString::fromLatin1(cut.marks)) == 0; }, 60000))
         << "the mark of the work cut short stayed";
     EXPECT_EQ(countIn(databasePath(), QString::fromLatin1(cut.stored)), 0);
     EXPECT_EQ(countIn(databasePath(),

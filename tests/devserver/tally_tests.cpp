@@ -346,14 +346,17 @@ TEST_F(TallyRoutesTest, DeletingACompanyTakesItsTallyLinkAndMirrorFirmWithIt)
                                  .object()
                                  .value(u"accessToken"_s)
                                  .toString();
-    const Answer party = call("POST", u"/parties"_s, inMirror, QJsonObject {{u"name"_s, u"Sharma Traders"_s}});
+    const Answer party =
+        call("POST", u"/parties"_s, inMirror, QJsonObject {{u"name"_s, u"Sharma Traders"_s}});
     ASSERT_EQ(party.status, 201) << qPrintable(party.errorMessage());
     const Answer sale = call(
         "POST", u"/invoices"_s, inMirror,
-        QJsonObject {{u"type"_s, u"sale"_s},
-                     {u"partyId"_s, idOf(party)},
-                     {u"invoiceDate"_s, u"2026-05-04"_s},
-                     {u"lines"_s, QJsonArray {QJsonObject {{u"name"_s, u"Typed in"_s}, {u"quantity"_s, 1}, {u"price"_s, 20}}}}});
+        QJsonObject {
+            {u"type"_s, u"sale"_s},
+            {u"partyId"_s, idOf(party)},
+            {u"invoiceDate"_s, u"2026-05-04"_s},
+            {u"lines"_s,
+             QJsonArray {QJsonObject {{u"name"_s, u"Typed in"_s}, {u"quantity"_s, 1}, {u"price"_s, 20}}}}});
     ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
     ASSERT_FALSE(call("GET", path(company, u"/outbox"_s), inBranch).array().isEmpty());
 

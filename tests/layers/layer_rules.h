@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <ostream>
 
 namespace orvane::test {
 
@@ -15,6 +16,20 @@ struct Include
     QString target;
     bool angled = false;
 };
+
+// A case of a table of includes: whether `file` may include `include`, named for the test's output.
+struct IncludeCase
+{
+    const char *name;
+    const char *file;
+    Include include;
+    bool allowed;
+};
+
+inline void PrintTo(const IncludeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // The #include lines of the source at `path`, in order; throws std::runtime_error when it cannot be read.
 QList<Include> includesOf(const QString &path);

@@ -76,19 +76,6 @@ LayerRules smallTree()
                       {QStringLiteral("QWidget"), QStringLiteral("QLabel"), QStringLiteral("qwidget.h")});
 }
 
-struct IncludeCase
-{
-    const char *name;
-    const char *file;
-    Include include;
-    bool allowed;
-};
-
-void PrintTo(const IncludeCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class IncludeRuleTest : public ::testing::TestWithParam<IncludeCase>
 { };
 

@@ -36,19 +36,6 @@ ServiceLayers smallService(QStringList links = {})
     return ServiceLayers(files, links);
 }
 
-struct IncludeCase
-{
-    const char *name;
-    const char *file;
-    Include include;
-    bool allowed;
-};
-
-void PrintTo(const IncludeCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class ServiceIncludeTest : public ::testing::TestWithParam<IncludeCase>
 { };
 
