@@ -5,6 +5,7 @@
 #include "store/running_totals.h"
 #include "books/stock_figures.h"
 #include "store/books_tables.h"
+#include "store/json_rows.h"
 #include "store/store.h"
 
 #include <QDate>
