@@ -5,6 +5,7 @@
 #include "features/company/company_cubit.h"
 #include "session/auth_bloc.h"
 #include "shared/app_icons.h"
+#include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
@@ -221,9 +222,9 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
     card->addLayout(buttons);
     card->addStretch();
     scroll->setWidget(m_card);
-    // Ctrl+S and F10 save, Escape puts the saved values back.
+    // Ctrl+S and F10 save, Escape puts the saved values back once the user agrees to lose the edits.
     KeyboardScope *keys = FormKeys::scope(
-        scroll, [this] { save(); }, [this] { cancel(); }, this);
+        scroll, [this] { save(); }, [this] { escape(); }, this);
     // Escape is offered while there is something to put back.
     keys->setAvailableWhen({AppCommand::cancel}, [this] { return edited(); });
     m_stack->addWidget(keys);
@@ -389,6 +390,16 @@ void CompanyScreen::cancel()
     m_cubit->reset();
     fill();
     clearValidation(m_card);
+}
+
+void CompanyScreen::escape()
+{
+    // A stray Escape must not throw typed edits away: the form asks first, as every other form does.
+    if (!edited()) {
+        cancel();
+        return;
+    }
+    confirmDiscard(this, [this] { cancel(); });
 }
 
 void CompanyScreen::save()

@@ -57,6 +57,8 @@ private:
     bool edited() const;
     void save();
     void cancel();
+    // Escape: Cancel, after "Discard changes?" when the form holds edits.
+    void escape();
     void layoutFields();
 
     BoundHolder<CompanyCubit> m_cubit;

@@ -13,8 +13,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +25,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 namespace orvane {
 namespace {
@@ -37,6 +42,27 @@ QJsonObject firmJson(const QString &id, const QString &name, bool accounting = f
         {QStringLiteral("businessType"), QStringLiteral("Wholesale")},
         {QStringLiteral("logoFileId"), QStringLiteral("logo-1")},
         {QStringLiteral("settings"), QJsonObject {{QStringLiteral("accountingEnabled"), accounting}}}};
+}
+
+// The question open over the page, if any.
+QDialog *openQuestion()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+            return d;
+    }
+    return nullptr;
+}
+
+// Presses the open question's button named `button` ("cancelButton" or "confirmButton").
+void answerQuestion(const char *button)
+{
+    QPointer<QDialog> asked = openQuestion();
+    ASSERT_FALSE(asked.isNull());
+    auto *b = asked->findChild<QPushButton *>(QString::fromLatin1(button));
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return asked.isNull() || !asked->isVisible(); }));
 }
 
 AppUser userOf(const QString &firmId)
@@ -227,7 +253,8 @@ TEST_F(FirmTest, TheProfileIsKeyboardFirstAndTheWheelNeverSetsAChoice)
     EXPECT_EQ(type->currentText(), QStringLiteral("Wholesale"));
     EXPECT_EQ(screen.cubit()->state().businessType, QStringLiteral("Wholesale"));
 
-    // A wrong e-mail is marked under its field; Escape puts the saved values back and clears the mark.
+    // A wrong e-mail is marked under its field; Escape, once its edit is discarded, puts the saved values
+    // back and clears the mark.
     QLineEdit *email = screen.box(QStringLiteral("email"));
     email->setFocus();
     QTest::keyClicks(email, QStringLiteral("nope"));
@@ -236,6 +263,8 @@ TEST_F(FirmTest, TheProfileIsKeyboardFirstAndTheWheelNeverSetsAChoice)
     EXPECT_TRUE(email->hasFocus()) << "focus goes to the first invalid input";
     EXPECT_TRUE(rig.service.requestsTo("PATCH", QStringLiteral("/firm")).isEmpty());
     QTest::keyClick(email, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([] { return openQuestion() != nullptr; }));
+    answerQuestion("confirmButton");
     EXPECT_EQ(email->text(), QString());
     EXPECT_FALSE(email->property("invalid").toBool());
 
@@ -255,6 +284,63 @@ TEST_F(FirmTest, TheProfileIsKeyboardFirstAndTheWheelNeverSetsAChoice)
               QStringLiteral("A1x"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return screen.isAncestorOf(QApplication::focusWidget()); }, test::waitBound()));
+    keys.shortcuts.uninstall();
+}
+
+// Escape on a profile holding typed edits asks "Discard changes?" before putting the saved values back:
+// Keep Editing keeps every typed value, Discard reverts. Escape on an unchanged profile asks nothing.
+TEST_F(FirmTest, EscapeOnAnEditedProfileAsksBeforeRevertingIt)
+{
+    test::ProgramKeys keys;
+    session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
+    QJsonObject stored = firmJson(QStringLiteral("f1"), QStringLiteral("A1"));
+    stored.insert(QStringLiteral("address"), QStringLiteral("12 MG Road"));
+    rig.service.on("GET", QStringLiteral("/firm"), FakeAnswer::json(stored));
+    CompanyScreen screen(*rig.firms, session);
+    screen.resize(1000, 800);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit()->state().firm.has_value(); }));
+    auto *address = screen.findChild<QPlainTextEdit *>(QStringLiteral("addressBox"));
+    ASSERT_NE(address, nullptr);
+    QLineEdit *pincode = screen.box(QStringLiteral("pincode"));
+
+    // Nothing typed: Escape has nothing to put back and asks nothing.
+    pincode->setFocus();
+    QTest::keyClick(pincode, Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_EQ(openQuestion(), nullptr);
+
+    address->setFocus();
+    address->moveCursor(QTextCursor::End);
+    QTest::keyClicks(address, QStringLiteral(", Pune"));
+    pincode->setFocus();
+    QTest::keyClicks(pincode, QStringLiteral("411001"));
+    screen.businessTypeChoice()->setCurrentIndex(
+        screen.businessTypeChoice()->findText(QStringLiteral("Retail")));
+
+    for (const char *button : {"cancelButton", "confirmButton"}) {
+        SCOPED_TRACE(button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return openQuestion() != nullptr; }))
+            << "typed edits were dropped without asking";
+        EXPECT_EQ(openQuestion()->windowTitle(), QStringLiteral("Discard changes?"));
+        EXPECT_EQ(address->toPlainText(), QStringLiteral("12 MG Road, Pune"))
+            << "nothing reverts while asking";
+        answerQuestion(button);
+        if (std::string_view(button) == "cancelButton") {
+            EXPECT_EQ(address->toPlainText(), QStringLiteral("12 MG Road, Pune"));
+            EXPECT_EQ(pincode->text(), QStringLiteral("411001"));
+            EXPECT_EQ(screen.cubit()->state().businessType, QStringLiteral("Retail"));
+            EXPECT_TRUE(screen.isAncestorOf(QApplication::focusWidget()))
+                << "Keep Editing goes back to the form";
+        }
+    }
+    EXPECT_EQ(address->toPlainText(), QStringLiteral("12 MG Road"));
+    EXPECT_EQ(pincode->text(), QString());
+    EXPECT_EQ(screen.cubit()->state().businessType, QStringLiteral("Wholesale"));
+    EXPECT_EQ(screen.businessTypeChoice()->currentText(), QStringLiteral("Wholesale"));
+    EXPECT_TRUE(screen.isVisible()) << "the profile stays open";
     keys.shortcuts.uninstall();
 }
 
