@@ -291,6 +291,24 @@ TEST_F(ExpenseFormBills, AFailedLinkAsksBeforeClosingAndNothingSavesTwice)
     EXPECT_EQ(backend.service.requestsTo("POST", u"/expenses"_s).size(), 1);
 }
 
+// A bill is all that was added to a new expense: Escape asks too, since leaving drops it unlinked.
+TEST_F(ExpenseFormBills, EscapeAfterAddingOnlyABillAsks)
+{
+    test::ProgramKeys keys;
+    QApplication::setActiveWindow(&window);
+    ExpenseFormScreen *screen = open(u"c1"_s);
+    test::runTask(screen->attachments()->add("png", u"image/png"_s, u"bill.png"_s));
+    ASSERT_EQ(screen->attachments()->state().items.size(), 1);
+    ASSERT_FALSE(screen->holder().hasChanges());
+    screen->numberBox()->setFocus();
+    QTest::keyClick(screen->numberBox(), Qt::Key_Escape);
+    QDialog *confirm = window.findChild<QDialog *>(u"confirmDialog"_s);
+    ASSERT_TRUE(confirm && confirm->isVisible()) << "the bill was dropped without asking";
+    EXPECT_EQ(closed, 0);
+    confirm->findChild<QPushButton *>(u"confirmButton"_s)->click();
+    EXPECT_TRUE(test::waitUntil([&] { return closed == 1; }));
+}
+
 TEST_F(ExpenseFormBills, AnExpenseOpenedForChangeListsItsBills)
 {
     backend.service.on("GET", u"/expenses/e9"_s, FakeAnswer::json(storedExpense()));
