@@ -79,6 +79,19 @@ ExpenseLineDraft ExpenseFormCubit::blankLine()
     return line;
 }
 
+void ExpenseFormCubit::emit(ExpenseFormState next)
+{
+    if (!isClosed() && next.loadStatus == LoadStatus::success
+        && (!m_baseline || m_baseline->formRev != next.formRev))
+        m_baseline = next;
+    Cubit::emit(std::move(next));
+}
+
+bool ExpenseFormCubit::hasChanges() const
+{
+    return m_baseline && state().formDiffers(*m_baseline);
+}
+
 QCoro::Task<> ExpenseFormCubit::load()
 {
     auto self = selfAs<ExpenseFormCubit>();

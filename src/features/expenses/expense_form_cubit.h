@@ -55,6 +55,8 @@ public:
     void supplierStateChanged(const std::optional<QString> &code);
     void supplierGstinChanged(const QString &text);
     QCoro::Task<> save(bool andNew);
+    // Something was typed or chosen since the form was loaded or started afresh after Save & New.
+    bool hasChanges() const;
 
     // The request body of a save from `state`: no totals, tax or line amounts; the main payment part is the
     // total less the other parts.
@@ -64,6 +66,8 @@ protected:
     void onClose() override;
 
 private:
+    // Publishes `next`; a loaded state with a new form revision becomes the baseline of hasChanges.
+    void emit(ExpenseFormState next);
     void change(const std::function<void(ExpenseFormState &)> &edit);
     void changeLine(int id, const std::function<void(ExpenseLineDraft &)> &edit);
     // The split payment's edits, made as every other edit of the form.
@@ -78,6 +82,7 @@ private:
     std::optional<QString> m_expenseId;
     QMetaObject::Connection m_subscription;
     int m_counter = 0;
+    std::optional<ExpenseFormState> m_baseline;
 };
 
 } // namespace orvane

@@ -13,6 +13,7 @@
 #include "shared/attachments_cubit.h"
 #include "shared/attachments_field.h"
 #include "shared/bank_account_field.h"
+#include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
@@ -45,6 +46,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -144,7 +147,7 @@ ExpenseFormScreen::ExpenseFormScreen(Deps deps, std::optional<QString> categoryI
                                            addRow();
                                        }},
                                       {AppCommand::cancel, [this] {
-                                           closePage();
+                                           leave([this] { closePage(); });
                                        }}};
     if (!m_id)
         handlers.insert(AppCommand::saveAndComplete, [this] { save(true); });
@@ -210,6 +213,23 @@ void ExpenseFormScreen::closePage()
 {
     if (m_deps.close)
         m_deps.close();
+}
+
+void ExpenseFormScreen::leave(std::function<void()> then)
+{
+    // Bills added to a new expense are linked only by its save: leaving drops them with the rest.
+    const bool unlinkedBills = m_attachments
+        && std::any_of(m_attachments->state().items.cbegin(), m_attachments->state().items.cend(),
+                       [](const AttachmentDraft &bill) { return !bill.id; });
+    if (!m_cubit->hasChanges() && !unlinkedBills) {
+        then();
+        return;
+    }
+    QPointer<ExpenseFormScreen> self(this);
+    confirmDiscard(this, [self, then = std::move(then)] {
+        if (self && self->isVisible())
+            then();
+    });
 }
 
 QWidget *ExpenseFormScreen::lineInput(int id, const QString &which) const

@@ -83,6 +83,8 @@ public:
     // Adds a line and puts the focus in its name (the "ADD ROW" button and the add-row key).
     void addRow();
     void closePage();
+    // Runs `then` at once when nothing typed would be lost, else only once the user chose "Discard".
+    void leave(std::function<void()> then);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -105,4 +105,12 @@ std::optional<FormIssue> ExpenseFormState::firstIssue() const
     return std::nullopt;
 }
 
+bool ExpenseFormState::formDiffers(const ExpenseFormState &o) const
+{
+    return categoryId != o.categoryId || number != o.number || date != o.date || lines != o.lines
+        || pricesIncludeTax != o.pricesIncludeTax || roundOff != o.roundOff || paymentMode != o.paymentMode
+        || bankAccountId != o.bankAccountId || extraParts != o.extraParts || description != o.description
+        || supplierState != o.supplierState || supplierGstin != o.supplierGstin;
+}
+
 } // namespace orvane

@@ -83,6 +83,8 @@ struct ExpenseFormState
 
     // The first problem of the form in the fixed order of the checks, or none when it can be saved.
     std::optional<FormIssue> firstIssue() const;
+    // Some value the user enters differs between the two states.
+    bool formDiffers(const ExpenseFormState &other) const;
 
     bool operator==(const ExpenseFormState &) const = default;
 };

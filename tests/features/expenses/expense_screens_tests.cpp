@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -290,6 +291,24 @@ TEST_F(ExpenseFormBills, AFailedLinkAsksBeforeClosingAndNothingSavesTwice)
     EXPECT_EQ(backend.service.requestsTo("POST", u"/expenses"_s).size(), 1);
 }
 
+// A bill is all that was added to a new expense: Escape asks too, since leaving drops it unlinked.
+TEST_F(ExpenseFormBills, EscapeAfterAddingOnlyABillAsks)
+{
+    test::ProgramKeys keys;
+    QApplication::setActiveWindow(&window);
+    ExpenseFormScreen *screen = open(u"c1"_s);
+    test::runTask(screen->attachments()->add("png", u"image/png"_s, u"bill.png"_s));
+    ASSERT_EQ(screen->attachments()->state().items.size(), 1);
+    ASSERT_FALSE(screen->holder().hasChanges());
+    screen->numberBox()->setFocus();
+    QTest::keyClick(screen->numberBox(), Qt::Key_Escape);
+    QDialog *confirm = window.findChild<QDialog *>(u"confirmDialog"_s);
+    ASSERT_TRUE(confirm && confirm->isVisible()) << "the bill was dropped without asking";
+    EXPECT_EQ(closed, 0);
+    confirm->findChild<QPushButton *>(u"confirmButton"_s)->click();
+    EXPECT_TRUE(test::waitUntil([&] { return closed == 1; }));
+}
+
 TEST_F(ExpenseFormBills, AnExpenseOpenedForChangeListsItsBills)
 {
     backend.service.on("GET", u"/expenses/e9"_s, FakeAnswer::json(storedExpense()));
@@ -430,6 +449,111 @@ TEST_F(ExpenseFormScreenTest, TheAddRowKeyPutsTheCursorInTheNewLine)
         QWidget *name = screen->lineInput(added, u"name"_s);
         return name && name->hasFocus();
     }));
+}
+
+// Escape on an expense typed into asks before the entry is lost: "Keep Editing" keeps every typed value,
+// "Discard" leaves. An untouched form, a fresh one after Save & New and an unchanged stored expense close at
+// once.
+TEST_F(ExpenseFormScreenTest, EscapeOnATypedExpenseAsksBeforeDiscarding)
+{
+    test::ProgramKeys keys;
+    QApplication::setActiveWindow(&window);
+    const auto question = [this]() -> QDialog * {
+        for (auto *confirm : window.findChildren<QDialog *>(u"confirmDialog"_s)) {
+            if (confirm->isVisible())
+                return confirm;
+        }
+        return nullptr;
+    };
+    const auto escapeFrom = [](QWidget *w) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+    };
+
+    ExpenseFormScreen *screen = open(u"c1"_s);
+    escapeFrom(screen->numberBox());
+    EXPECT_EQ(question(), nullptr) << "an untouched form closes at once";
+    EXPECT_EQ(closed, 1);
+    delete screen;
+
+    screen = open(u"c1"_s);
+    const int first = screen->holder().state().lines.at(0).id;
+    auto *name = qobject_cast<QLineEdit *>(screen->lineInput(first, u"name"_s));
+    auto *qty = qobject_cast<QLineEdit *>(screen->lineInput(first, u"qty"_s));
+    auto *price = qobject_cast<QLineEdit *>(screen->lineInput(first, u"price"_s));
+    ASSERT_TRUE(name && qty && price);
+    name->setFocus();
+    QTest::keyClicks(name, u"Courier"_s);
+    qty->setFocus();
+    qty->selectAll();
+    QTest::keyClicks(qty, u"1"_s);
+    price->setFocus();
+    QTest::keyClicks(price, u"500"_s);
+    auto *description = screen->findChild<QPlainTextEdit *>(u"description"_s);
+    ASSERT_NE(description, nullptr);
+    description->setFocus();
+    QTest::keyClicks(description, u"Bills to Pune"_s);
+
+    escapeFrom(price);
+    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }))
+        << "Escape dropped the typed expense without asking";
+    EXPECT_EQ(question()->windowTitle(), u"Discard changes?"_s);
+    EXPECT_EQ(closed, 1);
+    question()->findChild<QPushButton *>(u"cancelButton"_s)->click(); // Keep Editing
+    ASSERT_TRUE(test::waitUntil([&] { return question() == nullptr; }));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(name->text(), u"Courier"_s);
+    EXPECT_EQ(qty->text(), u"1"_s);
+    EXPECT_EQ(price->text(), u"500"_s);
+    EXPECT_EQ(description->toPlainText(), u"Bills to Pune"_s);
+    EXPECT_EQ(screen->totalLabel()->text(), u"₹ 500.00"_s);
+
+    escapeFrom(description);
+    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }));
+    question()->findChild<QPushButton *>(u"confirmButton"_s)->click(); // Discard
+    EXPECT_TRUE(test::waitUntil([&] { return closed == 2; }));
+
+    // Saved with Save & New: the fresh form holds nothing typed.
+    closed = 0;
+    screen->saveAndNewButton()->click();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->holder().state().result == ExpenseFormResult::savedAndNew; }));
+    escapeFrom(screen->numberBox());
+    EXPECT_EQ(question(), nullptr) << "the fresh form after Save & New closes at once";
+    EXPECT_EQ(closed, 1);
+    delete screen;
+
+    // A stored expense filling every card (a GST line, a bank part and a cash part, a supplier) is unchanged
+    // once shown.
+    backend.service.on("GET", u"/bank-accounts"_s,
+                       FakeAnswer::json(QJsonArray {ExpensesBackend::account(u"b1"_s, u"HDFC"_s)}));
+    QJsonObject stored = storedExpense();
+    stored.insert(u"number"_s, u"EX-4"_s);
+    stored.insert(u"lines"_s,
+                  QJsonArray {QJsonObject {{u"name"_s, u"Petrol"_s},
+                                           {u"quantity"_s, 2},
+                                           {u"price"_s, 100},
+                                           {u"gstRate"_s, 18},
+                                           {u"tax"_s, 36},
+                                           {u"amount"_s, 236}}});
+    stored.insert(u"taxAmount"_s, 36);
+    stored.insert(u"total"_s, 236);
+    stored.insert(u"paymentMode"_s, u"bank"_s);
+    stored.insert(u"bankAccountId"_s, u"b1"_s);
+    stored.insert(
+        u"payments"_s,
+        QJsonArray {QJsonObject {{u"mode"_s, u"bank"_s}, {u"bankAccountId"_s, u"b1"_s}, {u"amount"_s, 200}},
+                    QJsonObject {{u"mode"_s, u"cash"_s}, {u"amount"_s, 36}}});
+    stored.insert(u"description"_s, u"Van"_s);
+    stored.insert(u"supplierGstin"_s, u"29ABCDE1234F1Z5"_s);
+    stored.insert(u"supplierState"_s, u"29"_s);
+    backend.service.on("GET", u"/expenses/e9"_s, FakeAnswer::json(stored));
+    screen = open(std::nullopt, u"e9"_s);
+    ASSERT_EQ(screen->holder().state().extraParts.size(), 1);
+    escapeFrom(screen->numberBox());
+    EXPECT_EQ(question(), nullptr) << "an unchanged stored expense closes at once";
+    EXPECT_EQ(closed, 2);
+    delete screen;
 }
 
 TEST_F(ExpenseFormScreenTest, AFailedCheckFramesTheRowWithoutSending)
