@@ -27,6 +27,7 @@
 
 #include <QSet>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -43,6 +44,14 @@ template<auto Area>
 std::optional<Reply> by(ServiceRoutes &routes, const Request &request, const Caller &caller)
 {
     return (routes.*Area)->route(request, caller);
+}
+
+// The answer of one endpoint: `Handler`, a member of the area's routes `Area` that takes the request and the
+// caller and returns its reply (or none, when what the request carries is another's to answer).
+template<auto Area, auto Handler>
+std::optional<Reply> on(ServiceRoutes &routes, const Request &request, const Caller &caller)
+{
+    return std::invoke(Handler, *(routes.*Area), request, caller);
 }
 
 std::optional<Reply> signingIn(ServiceRoutes &routes, const Request &request, const Caller &)
@@ -186,6 +195,14 @@ using S = ServiceRoutes;
 const std::vector<Route> &routes()
 {
     static const std::vector<Route> table = {
+        // ---- The logins, the companies, the console, backups, imports, utilities, search, dashboard, Tally.
+
+        // ---- Items, stock, godowns, categories, parties and their groups, expenses, journals.
+
+        // ---- Documents and payments, cash and bank, loans, locations and reminders, reports, tax statements,
+        // ---- integrations.
+
+        // ---- Until every area's endpoints are rows of their own: the traits and answers of whole areas.
         // A look-up in an index costs less than handing it to a reader and the answer back; so does how far
         // an import has come, which its sender asks while it waits.
         both("GET", "imports/progress", {W::ReadsAtOnce}, G::Firm, {by<&S::imports>}),
