@@ -55,12 +55,6 @@ const QStringList kProfileFields {
                     QStringLiteral("invalid_credentials"));
 }
 
-void requireFirm(const Caller &caller)
-{
-    if (caller.master || caller.firmId.isEmpty())
-        throwForbidden();
-}
-
 QDate financialYearStart(const QDate &today)
 {
     return QDate(today.month() >= 4 ? today.year() : today.year() - 1, 4, 1);
@@ -213,67 +207,25 @@ std::optional<PasswordWork> AccountRoutes::plannedPasswordChange(const Request &
     return work;
 }
 
-std::optional<Reply> AccountRoutes::publicRoute(const Request &request)
+Reply AccountRoutes::signIn(const Request &request, const Caller &)
 {
-    const QStringList &s = request.segments;
-    if (request.method != QLatin1String("POST") || s.size() != 2 || s[0] != QLatin1String("auth"))
-        return std::nullopt;
-    if (s[1] == QLatin1String("login"))
-        return login(request, false);
-    if (s[1] == QLatin1String("master-login"))
-        return login(request, true);
-    if (s[1] == QLatin1String("register"))
-        return registerBusiness(request);
-    return std::nullopt;
+    return login(request, false);
 }
 
-std::optional<Reply> AccountRoutes::route(const Request &request, const Caller &caller)
+Reply AccountRoutes::masterSignIn(const Request &request, const Caller &)
 {
-    const QStringList &s = request.segments;
-    const QString &m = request.method;
-    const auto is = [&m](const char *method) {
-        return m == QLatin1String(method);
-    };
+    return login(request, true);
+}
 
-    if (s[0] == QLatin1String("auth") && s.size() == 2) {
-        if (s[1] == QLatin1String("me") && is("GET")) {
-            const auto user = Logins(m_store).userById(caller.userId);
-            return Reply {200, userJson(m_store, *user, caller.firmId, caller.role)};
-        }
-        if (s[1] == QLatin1String("switch-firm") && is("POST"))
-            return switchFirm(request, caller);
-        if (s[1] == QLatin1String("change-password") && is("POST"))
-            return changePassword(request, caller);
-        return std::nullopt;
-    }
-    if (s[0] == QLatin1String("firms")) {
-        if (s.size() == 1 && is("GET"))
-            return companies(caller);
-        if (s.size() == 1 && is("POST"))
-            return createCompany(request, caller);
-        return std::nullopt;
-    }
-    if (s[0] == QLatin1String("firm") && s.size() == 1) {
-        requireFirm(caller);
-        if (is("GET"))
-            return Reply {200, *Firms(m_store).firm(caller.firmId)};
-        if (is("PATCH"))
-            return updateFirm(request, caller);
-        return std::nullopt;
-    }
-    if (s[0] == QLatin1String("users")) {
-        requireFirm(caller);
-        if (s.size() == 1 && is("GET"))
-            return members(caller);
-        if (s.size() == 1 && is("POST"))
-            return addMember(request, caller);
-        if (s.size() == 2 && is("PATCH"))
-            return setMemberRole(request, caller, s[1]);
-        if (s.size() == 2 && is("DELETE"))
-            return removeMember(caller, s[1]);
-        return std::nullopt;
-    }
-    return std::nullopt;
+Reply AccountRoutes::me(const Request &, const Caller &caller)
+{
+    const auto user = Logins(m_store).userById(caller.userId);
+    return Reply {200, userJson(m_store, *user, caller.firmId, caller.role)};
+}
+
+Reply AccountRoutes::firmProfile(const Request &, const Caller &caller)
+{
+    return Reply {200, *Firms(m_store).firm(caller.firmId)};
 }
 
 Reply AccountRoutes::sessionAnswer(const UserRow &user, const QString &firmId)
@@ -329,7 +281,7 @@ Reply AccountRoutes::login(const Request &request, bool master)
     return sessionAnswer(*user, firmId);
 }
 
-Reply AccountRoutes::registerBusiness(const Request &request)
+Reply AccountRoutes::registerBusiness(const Request &request, const Caller &)
 {
     requireRegistrationAllowed(request);
     const NewBusiness business = createBusiness(
@@ -381,7 +333,7 @@ Reply AccountRoutes::changePassword(const Request &request, const Caller &caller
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }
 
-Reply AccountRoutes::companies(const Caller &caller)
+Reply AccountRoutes::companies(const Request &, const Caller &caller)
 {
     QJsonArray list;
     for (const MemberRow &membership : Firms(m_store).firmsOf(caller.userId)) {
@@ -518,7 +470,7 @@ QJsonObject AccountRoutes::memberJson(const QString &userId, const QString &role
                         {QStringLiteral("role"), role}};
 }
 
-Reply AccountRoutes::members(const Caller &caller)
+Reply AccountRoutes::members(const Request &, const Caller &caller)
 {
     if (caller.isSalesman())
         throwForbidden();
@@ -563,9 +515,10 @@ Reply AccountRoutes::addMember(const Request &request, const Caller &caller)
     return Reply {201, memberJson(user->id, role)};
 }
 
-Reply AccountRoutes::setMemberRole(const Request &request, const Caller &caller, const QString &userId)
+Reply AccountRoutes::setMemberRole(const Request &request, const Caller &caller)
 {
     requireAdmin(caller);
+    const QString &userId = request.segments[1];
     const QString role = requiredText(request.bodyObject(), QStringLiteral("role"), QStringLiteral("Role"));
     const auto current = Firms(m_store).role(caller.firmId, userId);
     if (!current)
@@ -587,9 +540,10 @@ Reply AccountRoutes::setMemberRole(const Request &request, const Caller &caller,
     return Reply {200, memberJson(userId, role)};
 }
 
-Reply AccountRoutes::removeMember(const Caller &caller, const QString &userId)
+Reply AccountRoutes::removeMember(const Request &request, const Caller &caller)
 {
     requireAdmin(caller);
+    const QString &userId = request.segments[1];
     const auto current = Firms(m_store).role(caller.firmId, userId);
     if (!current)
         throwNotFound();

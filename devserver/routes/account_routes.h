@@ -25,9 +25,24 @@ class AccountRoutes
 public:
     AccountRoutes(Store &store, const TokenSigner &signer, ThrottleLimits throttle = {});
 
-    // The routes that need no access token: sign-in, master sign-in and registration.
-    std::optional<Reply> publicRoute(const Request &request);
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // Without an access token: POST /auth/login, /auth/master-login and /auth/register.
+    Reply signIn(const Request &request, const Caller &);
+    Reply masterSignIn(const Request &request, const Caller &);
+    Reply registerBusiness(const Request &request, const Caller &);
+    // The signed-in caller's: GET /auth/me, POST /auth/switch-firm and /auth/change-password, his companies
+    // (GET and POST /firms).
+    Reply me(const Request &request, const Caller &caller);
+    Reply switchFirm(const Request &request, const Caller &caller);
+    Reply changePassword(const Request &request, const Caller &caller);
+    Reply companies(const Request &request, const Caller &caller);
+    Reply createCompany(const Request &request, const Caller &caller);
+    // The caller's firm (GET and PATCH /firm) and its logins ("/users", "/users/<id>").
+    Reply firmProfile(const Request &request, const Caller &caller);
+    Reply updateFirm(const Request &request, const Caller &caller);
+    Reply members(const Request &request, const Caller &caller);
+    Reply addMember(const Request &request, const Caller &caller);
+    Reply setMemberRole(const Request &request, const Caller &caller);
+    Reply removeMember(const Request &request, const Caller &caller);
 
     // The password check a sign-in needs, to be done before it is handled; refuses with 429 (before any
     // hashing) while the e-mail or the client's address has to wait.
@@ -53,16 +68,6 @@ public:
 
 private:
     Reply login(const Request &request, bool master);
-    Reply registerBusiness(const Request &request);
-    Reply switchFirm(const Request &request, const Caller &caller);
-    Reply changePassword(const Request &request, const Caller &caller);
-    Reply companies(const Caller &caller);
-    Reply createCompany(const Request &request, const Caller &caller);
-    Reply updateFirm(const Request &request, const Caller &caller);
-    Reply members(const Caller &caller);
-    Reply addMember(const Request &request, const Caller &caller);
-    Reply setMemberRole(const Request &request, const Caller &caller, const QString &userId);
-    Reply removeMember(const Caller &caller, const QString &userId);
 
     // {"accessToken", "user"} for a session of `user` in `firmId` (empty for the master administrator).
     Reply sessionAnswer(const UserRow &user, const QString &firmId);

@@ -138,11 +138,6 @@ struct BackupRestore::Restore
     std::optional<std::pair<QHash<QString, QString>, QHash<QString, QString>>> accounts;
 };
 
-Reply BackupRestore::run(const Request &request, const Caller &caller)
-{
-    return runToEnd(steps(request, caller));
-}
-
 Steps BackupRestore::steps(const Request &request, const Caller &caller)
 {
     if (!mayRestore(caller))

@@ -33,8 +33,6 @@ public:
     // Restoring a backup as a new company, a share of its records at a time (refusals that need no record
     // are thrown at once).
     Steps steps(const Request &request, const Caller &caller);
-    // The same restore run to its end at once.
-    Reply run(const Request &request, const Caller &caller);
     // What restores cut short (by a stop of the service) had stored, to be taken away after the start: each
     // restore's records, then its mark.
     static std::vector<CutWork> cutRestores(Store &store);

@@ -108,78 +108,86 @@ BackupRoutes::BackupRoutes(Store &store, QString driveClientId, std::function<vo
     , m_restore(store)
 { }
 
-std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &caller)
+void BackupRoutes::requireKeeper(const Caller &caller)
 {
-    const QStringList &s = request.segments;
-    if (s.size() == 1 && s[0] == QLatin1String("backup") && request.method == QLatin1String("GET"))
-        return backup(caller);
-    if (s.size() == 2 && s[0] == QLatin1String("firms") && s[1] == QLatin1String("restore")
-        && request.method == QLatin1String("POST"))
-        return m_restore.run(request, caller);
-    if (s.isEmpty() || s[0] != QLatin1String("backups"))
-        return std::nullopt;
     if (caller.master || !caller.isAdmin())
         throwForbidden();
-    if (s.size() >= 2 && s[1] == QLatin1String("drive"))
-        return drive(request, caller);
-    if (s.size() == 1 && request.method == QLatin1String("GET")) {
-        runSchedule(caller.firmId, request.readBefore);
-        return Reply {200, keptBackups(caller.firmId)};
-    }
-    if (s.size() == 1 && request.method == QLatin1String("POST")) {
-        keepBackup(caller.firmId, QStringLiteral("manual"), request.readBefore);
-        // The answer says which old backups made room: the new one names them.
-        const auto [dropped, madeId] = dropOldestManual(caller.firmId);
-        QJsonArray kept = keptBackups(caller.firmId);
-        for (qsizetype i = 0; i < kept.size(); ++i) {
-            QJsonObject made = kept[i].toObject();
-            if (made.value(QStringLiteral("id")).toString() != madeId)
-                continue;
-            made.insert(QStringLiteral("droppedOldest"), QJsonArray::fromStringList(dropped));
-            kept.replace(i, made);
-        }
-        return Reply {201, kept};
-    }
-    if (s.size() == 2) {
-        const auto kept = m_store.record(caller.firmId, kKept, s[1]);
-        if (!kept)
-            throwNotFound();
-        if (request.method == QLatin1String("GET"))
-            return keptBackup(caller.firmId, *kept);
-        if (request.method == QLatin1String("DELETE")) {
-            dropKept(caller.firmId, s[1]);
-            return Reply {204, QJsonValue()};
-        }
-    }
-    return std::nullopt;
 }
 
-std::optional<Reply> BackupRoutes::drive(const Request &request, const Caller &caller)
+Reply BackupRoutes::listKept(const Request &request, const Caller &caller)
 {
-    const QStringList &s = request.segments;
-    const bool configured = !m_driveClientId.isEmpty();
-    if (s.size() == 3 && s[2] == QLatin1String("status") && request.method == QLatin1String("GET"))
-        return Reply {200,
-                      QJsonObject {{QStringLiteral("configured"), configured},
-                                   {QStringLiteral("connected"), false},
-                                   {QStringLiteral("email"), QJsonValue()}}};
-    if (s.size() == 3 && s[2] == QLatin1String("auth-url") && request.method == QLatin1String("GET")) {
-        if (!configured)
-            throwBadRequest(QStringLiteral("Google Drive is not set up on this server."));
-        QUrl url(QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth"));
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("client_id"), m_driveClientId);
-        query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
-        query.addQueryItem(QStringLiteral("access_type"), QStringLiteral("offline"));
-        query.addQueryItem(QStringLiteral("scope"),
-                           QStringLiteral("https://www.googleapis.com/auth/drive.file"));
-        query.addQueryItem(QStringLiteral("state"), caller.firmId);
-        url.setQuery(query);
-        return Reply {200, QJsonObject {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}}};
+    requireKeeper(caller);
+    runSchedule(caller.firmId, request.readBefore);
+    return Reply {200, keptBackups(caller.firmId)};
+}
+
+Reply BackupRoutes::keepByHand(const Request &request, const Caller &caller)
+{
+    requireKeeper(caller);
+    keepBackup(caller.firmId, QStringLiteral("manual"), request.readBefore);
+    // The answer says which old backups made room: the new one names them.
+    const auto [dropped, madeId] = dropOldestManual(caller.firmId);
+    QJsonArray kept = keptBackups(caller.firmId);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        QJsonObject made = kept[i].toObject();
+        if (made.value(QStringLiteral("id")).toString() != madeId)
+            continue;
+        made.insert(QStringLiteral("droppedOldest"), QJsonArray::fromStringList(dropped));
+        kept.replace(i, made);
     }
-    if (s.size() == 2 && request.method == QLatin1String("DELETE"))
-        return Reply {204, QJsonValue()};
-    return std::nullopt;
+    return Reply {201, kept};
+}
+
+QJsonObject BackupRoutes::keptRecord(const Request &request, const Caller &caller)
+{
+    requireKeeper(caller);
+    const auto kept = m_store.record(caller.firmId, kKept, request.segments[1]);
+    if (!kept)
+        throwNotFound();
+    return *kept;
+}
+
+Reply BackupRoutes::downloadKept(const Request &request, const Caller &caller)
+{
+    return keptBackup(caller.firmId, keptRecord(request, caller));
+}
+
+Reply BackupRoutes::deleteKept(const Request &request, const Caller &caller)
+{
+    keptRecord(request, caller);
+    dropKept(caller.firmId, request.segments[1]);
+    return Reply {204, QJsonValue()};
+}
+
+Reply BackupRoutes::driveStatus(const Request &, const Caller &caller)
+{
+    requireKeeper(caller);
+    return Reply {200,
+                  QJsonObject {{QStringLiteral("configured"), !m_driveClientId.isEmpty()},
+                               {QStringLiteral("connected"), false},
+                               {QStringLiteral("email"), QJsonValue()}}};
+}
+
+Reply BackupRoutes::driveAuthUrl(const Request &, const Caller &caller)
+{
+    requireKeeper(caller);
+    if (m_driveClientId.isEmpty())
+        throwBadRequest(QStringLiteral("Google Drive is not set up on this server."));
+    QUrl url(QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("client_id"), m_driveClientId);
+    query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+    query.addQueryItem(QStringLiteral("access_type"), QStringLiteral("offline"));
+    query.addQueryItem(QStringLiteral("scope"), QStringLiteral("https://www.googleapis.com/auth/drive.file"));
+    query.addQueryItem(QStringLiteral("state"), caller.firmId);
+    url.setQuery(query);
+    return Reply {200, QJsonObject {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}}};
+}
+
+Reply BackupRoutes::disconnectDrive(const Request &, const Caller &caller)
+{
+    requireKeeper(caller);
+    return Reply {204, QJsonValue()};
 }
 
 QJsonArray BackupRoutes::keptBackups(const QString &firmId)
@@ -401,10 +409,9 @@ void BackupRoutes::tidyKeptFiles(Store &store, const QString &keptFolder)
     }
 }
 
-Reply BackupRoutes::backup(const Caller &caller)
+Reply BackupRoutes::backup(const Request &, const Caller &caller)
 {
-    if (caller.master || !caller.isAdmin())
-        throwForbidden();
+    requireKeeper(caller);
     // Read from one snapshot of the database, which writes meanwhile do not change: a reader's connection
     // answers it, beside the writes, in the read of the request.
     const bool ownRead = !m_store.inTransaction();

@@ -27,7 +27,18 @@ public:
     explicit BackupRoutes(Store &store, QString driveClientId = {}, std::function<void()> partRead = {},
                           QString keptFolder = {});
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // GET /backup: the firm's whole backup, to its administrators.
+    Reply backup(const Request &request, const Caller &caller);
+    // The kept backups, to the firm's administrators: GET /backups (which keeps the automatic one when it is
+    // due), POST /backups (one by hand), GET and DELETE /backups/<id>.
+    Reply listKept(const Request &request, const Caller &caller);
+    Reply keepByHand(const Request &request, const Caller &caller);
+    Reply downloadKept(const Request &request, const Caller &caller);
+    Reply deleteKept(const Request &request, const Caller &caller);
+    // The Drive link: GET /backups/drive/status and /backups/drive/auth-url, DELETE /backups/drive.
+    Reply driveStatus(const Request &request, const Caller &caller);
+    Reply driveAuthUrl(const Request &request, const Caller &caller);
+    Reply disconnectDrive(const Request &request, const Caller &caller);
     // Restoring a backup as a new company, a share of its records at a time (BackupRestore::steps).
     Steps restoreSteps(const Request &request, const Caller &caller)
     {
@@ -45,8 +56,10 @@ public:
     std::shared_ptr<const ReadBackup> readBeforeKeeping(const Request &request, const Caller &caller);
 
 private:
-    Reply backup(const Caller &caller);
-    std::optional<Reply> drive(const Request &request, const Caller &caller);
+    // Refuses all but the firm's administrators.
+    static void requireKeeper(const Caller &caller);
+    // The kept backup the request names (its second segment); 404 when the firm has none of that id.
+    QJsonObject keptRecord(const Request &request, const Caller &caller);
     // The firm's whole backup as it goes out, read in the transaction under way.
     QByteArray contentOf(const QString &firmId);
     // The kept backups, newest first, without their content.

@@ -184,6 +184,101 @@ std::optional<Reply> Collections::route(const Request &request, const Caller &ca
     return std::nullopt;
 }
 
+const CollectionDef &Collections::collectionOf(const Request &request)
+{
+    for (const CollectionDef &def : collectionDefs()) {
+        if (startsWith(request.segments, pathSegments(def.path)))
+            return def;
+    }
+    throwNotFound();
+}
+
+QString Collections::recordIdOf(const Request &request, const CollectionDef &def)
+{
+    return request.segments.value(pathSegments(def.path).size());
+}
+
+const CollectionDef &Collections::childrenOf(const Request &request, const Caller &caller)
+{
+    const QStringList &seg = request.segments;
+    for (const CollectionDef &def : collectionDefs()) {
+        if (def.parentPath.isEmpty() || seg.size() != 3 || seg[0] != def.parentPath || seg[2] != def.subPath)
+            continue;
+        if (!m_store.record(caller.firmId, def.parentPath, seg[1]))
+            throwNotFound();
+        return def;
+    }
+    throwNotFound();
+}
+
+Reply Collections::listRecords(const Request &request, const Caller &caller)
+{
+    return list(request, caller, collectionOf(request), {});
+}
+
+std::optional<Reply> Collections::createRecord(const Request &request, const Caller &caller)
+{
+    const CollectionDef &def = collectionOf(request);
+    if (!def.parentPath.isEmpty() || !def.upsertKey.isEmpty())
+        return std::nullopt;
+    return create(request, caller, def, {});
+}
+
+std::optional<Reply> Collections::upsertRecord(const Request &request, const Caller &caller)
+{
+    const CollectionDef &def = collectionOf(request);
+    if (def.upsertKey.isEmpty())
+        return std::nullopt;
+    return upsert(request, caller, def);
+}
+
+std::optional<Reply> Collections::nextFreeNumber(const Request &request, const Caller &caller)
+{
+    const CollectionDef &def = collectionOf(request);
+    if (def.numbered.isEmpty())
+        return std::nullopt;
+    if (!allows(def.read, caller))
+        throwForbidden();
+    QString type = request.queryValue(QStringLiteral("type"));
+    if (!def.typeKey.isEmpty()) {
+        if (!def.types.contains(type))
+            throwBadRequest(QStringLiteral("Unknown type: ") + type);
+        if (caller.isSalesman() && def.restrictedTypes.contains(type))
+            throwForbidden();
+    }
+    return Reply {200, QJsonObject {{QStringLiteral("number"), nextNumber(caller.firmId, def, type)}}};
+}
+
+Reply Collections::readRecord(const Request &request, const Caller &caller)
+{
+    const CollectionDef &def = collectionOf(request);
+    return get(caller, def, recordIdOf(request, def));
+}
+
+std::optional<Reply> Collections::changeRecord(const Request &request, const Caller &caller)
+{
+    const CollectionDef &def = collectionOf(request);
+    if (request.method != def.updateVerb)
+        return std::nullopt;
+    return update(request, caller, def, recordIdOf(request, def));
+}
+
+Reply Collections::deleteRecord(const Request &request, const Caller &caller)
+{
+    const CollectionDef &def = collectionOf(request);
+    return remove(caller, def, recordIdOf(request, def));
+}
+
+Reply Collections::listChildren(const Request &request, const Caller &caller)
+{
+    return list(request, caller, childrenOf(request, caller), request.segments[1]);
+}
+
+Reply Collections::createChild(const Request &request, const Caller &caller)
+{
+    return create(request, caller, childrenOf(request, caller), request.segments[1]);
+}
+
 void Collections::checkType(const Caller &caller, const CollectionDef &def, const QJsonObject &record,
                             bool writing)
 {

@@ -26,7 +26,27 @@ class Collections
 public:
     explicit Collections(Store &store);
 
+    // The generic answer of a collection's records, by the method and the path: what the rows below answer,
+    // for a request that another area's routes have checked or filled first. None when the collection has
+    // no such route.
     std::optional<Reply> route(const Request &request, const Caller &caller);
+
+    // The rows of the route table. The collection is the first whose path the request's path begins with.
+    // GET, POST and PUT (by the collection's key) of a collection's path; none for a POST to a collection
+    // of nested records or of records added by a key, and for a PUT to any other.
+    Reply listRecords(const Request &request, const Caller &caller);
+    std::optional<Reply> createRecord(const Request &request, const Caller &caller);
+    std::optional<Reply> upsertRecord(const Request &request, const Caller &caller);
+    // "<path>/next-number?type=": none for a collection not numbered.
+    std::optional<Reply> nextFreeNumber(const Request &request, const Caller &caller);
+    // "<path>/<id>": GET, the collection's update verb (none for another) and DELETE.
+    Reply readRecord(const Request &request, const Caller &caller);
+    std::optional<Reply> changeRecord(const Request &request, const Caller &caller);
+    Reply deleteRecord(const Request &request, const Caller &caller);
+    // "<parent path>/<parent id>/<sub path>": the records of one parent, GET and POST; 404 when the firm
+    // has no such parent.
+    Reply listChildren(const Request &request, const Caller &caller);
+    Reply createChild(const Request &request, const Caller &caller);
 
     // The next free number of a kind ("sale", "in", ...) of a numbered collection, after the firm's prefix.
     QString nextNumber(const QString &firmId, const CollectionDef &def, const QString &type);
@@ -36,6 +56,11 @@ public:
     void keepDeletedNumber(const QString &firmId, const CollectionDef &def, const QJsonObject &deleted);
 
 private:
+    // The collection the request's path begins with (404 when none), and the record's id that follows it.
+    static const CollectionDef &collectionOf(const Request &request);
+    static QString recordIdOf(const Request &request, const CollectionDef &def);
+    // The nested collection whose records of one parent the request's path names.
+    const CollectionDef &childrenOf(const Request &request, const Caller &caller);
     Reply list(const Request &request, const Caller &caller, const CollectionDef &def,
                const QString &parentId);
     Reply get(const Caller &caller, const CollectionDef &def, const QString &id);

@@ -20,11 +20,8 @@ DashboardRoutes::DashboardRoutes(Store &store)
     : m_store(store)
 { }
 
-std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller &caller)
+Reply DashboardRoutes::figures(const Request &request, const Caller &caller)
 {
-    if (request.segments != QStringList {QStringLiteral("dashboard")}
-        || request.method != QLatin1String("GET"))
-        return std::nullopt;
     const auto [from, to] = queryPeriod(request, true);
 
     QMap<QString, double> owed; // party -> amount; below zero: the firm owes

@@ -17,7 +17,8 @@ class DashboardRoutes
 public:
     explicit DashboardRoutes(Store &store);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // GET /dashboard?from&to
+    Reply figures(const Request &request, const Caller &caller);
 
 private:
     Store &m_store;

@@ -31,25 +31,14 @@ ImportRoutes::ImportRoutes(Store &store, Collections &collections, std::shared_p
     , m_progress(std::move(progress))
 { }
 
-std::optional<Reply> ImportRoutes::route(const Request &request, const Caller &caller)
+Reply ImportRoutes::progress(const Request &, const Caller &caller)
 {
-    const QStringList &seg = request.segments;
-    if (seg.size() == 2 && seg[0] == QLatin1String("imports") && seg[1] == QLatin1String("progress")
-        && request.method == QLatin1String("GET")) {
-        if (caller.master || caller.firmId.isEmpty())
-            throwForbidden();
-        const std::optional<ImportProgress::Figures> figures =
-            m_progress ? m_progress->of(caller.firmId) : std::nullopt;
-        return Reply {200,
-                      QJsonObject {{s("running"), figures.has_value()},
-                                   {s("done"), figures ? figures->done : 0},
-                                   {s("total"), figures ? figures->total : 0}}};
-    }
-    if (seg.size() != 2 || seg[1] != QLatin1String("import") || request.method != QLatin1String("POST"))
-        return std::nullopt;
-    if (seg[0] == QLatin1String("parties") || seg[0] == QLatin1String("items"))
-        return import(request, caller, seg[0]);
-    return std::nullopt;
+    const std::optional<ImportProgress::Figures> figures =
+        m_progress ? m_progress->of(caller.firmId) : std::nullopt;
+    return Reply {200,
+                  QJsonObject {{s("running"), figures.has_value()},
+                               {s("done"), figures ? figures->done : 0},
+                               {s("total"), figures ? figures->total : 0}}};
 }
 
 QString ImportRoutes::categoryId(const Request &request, const Caller &caller, const QString &name)
@@ -63,11 +52,6 @@ QString ImportRoutes::categoryId(const Request &request, const Caller &caller, c
     create.body = QJsonObject {{s("name"), name}};
     const std::optional<Reply> made = m_collections.route(create, caller);
     return made ? made->body.toObject().value(s("id")).toString() : QString();
-}
-
-Reply ImportRoutes::import(const Request &request, const Caller &caller, const QString &collection)
-{
-    return runToEnd(importSteps(request, caller, collection));
 }
 
 // An import in progress: the names the firm has, read a page at a time, then the records created a share at

@@ -31,7 +31,8 @@ class ImportRoutes
 public:
     ImportRoutes(Store &store, Collections &collections, std::shared_ptr<ImportProgress> progress);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // GET /imports/progress: the firm's import under way.
+    Reply progress(const Request &request, const Caller &caller);
     // The import of `collection` ("parties" or "items"), a share of the records at a time.
     Steps importSteps(const Request &request, const Caller &caller, const QString &collection);
     // What imports cut short (by a stop of the service) had stored, to be taken away after the start as a
@@ -65,7 +66,6 @@ private:
     struct Import;
     // Creates the next share of an import's records; the answer once all are done.
     std::optional<Reply> importShare(Import &work);
-    Reply import(const Request &request, const Caller &caller, const QString &collection);
     // The id of the category of that name, made when the firm has none.
     QString categoryId(const Request &request, const Caller &caller, const QString &name);
     Store &m_store;

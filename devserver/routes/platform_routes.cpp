@@ -15,36 +15,6 @@ PlatformRoutes::PlatformRoutes(Store &store)
     : m_store(store)
 { }
 
-std::optional<Reply> PlatformRoutes::route(const Request &request, const Caller &caller)
-{
-    const QStringList &s = request.segments;
-    const QString &m = request.method;
-    const auto is = [&m](const char *method) {
-        return m == QLatin1String(method);
-    };
-    if (s.size() == 2 && s[1] == QLatin1String("tenants")) {
-        if (is("GET"))
-            return tenants(request);
-        if (is("POST"))
-            return createTenant(request, caller);
-    }
-    if (s.size() == 2 && s[1] == QLatin1String("audit") && is("GET"))
-        return audit(request);
-    if (s.size() >= 4 && s[1] == QLatin1String("tenants")) {
-        const QString &firmId = s[2];
-        if (s.size() == 4 && s[3] == QLatin1String("users") && is("GET"))
-            return tenantUsers(firmId);
-        if (s.size() == 4 && s[3] == QLatin1String("owner") && is("POST"))
-            return setOwner(request, caller, firmId);
-        if (s.size() == 5 && s[3] == QLatin1String("users") && is("PATCH"))
-            return setDisabled(request, caller, firmId, s[4]);
-        if (s.size() == 6 && s[3] == QLatin1String("users") && s[5] == QLatin1String("reset-password")
-            && is("POST"))
-            return resetPassword(request, caller, firmId, s[4]);
-    }
-    return std::nullopt;
-}
-
 QString PlatformRoutes::firmName(const QString &firmId)
 {
     const auto firm = Firms(m_store).firm(firmId);
@@ -77,7 +47,7 @@ QJsonObject PlatformRoutes::tenantJson(const QJsonObject &firm)
     return tenant;
 }
 
-Reply PlatformRoutes::tenants(const Request &request)
+Reply PlatformRoutes::tenants(const Request &request, const Caller &)
 {
     const QString q = request.queryValue(QStringLiteral("q")).trimmed();
     QJsonArray list;
@@ -106,7 +76,12 @@ Reply PlatformRoutes::createTenant(const Request &request, const Caller &caller)
     return Reply {201, tenantJson(firm)};
 }
 
-Reply PlatformRoutes::tenantUsers(const QString &firmId)
+Reply PlatformRoutes::tenantUsers(const Request &request, const Caller &)
+{
+    return usersOf(request.segments[2]);
+}
+
+Reply PlatformRoutes::usersOf(const QString &firmId)
 {
     firmName(firmId);
     QJsonArray list;
@@ -123,8 +98,9 @@ Reply PlatformRoutes::tenantUsers(const QString &firmId)
     return Reply {200, list};
 }
 
-Reply PlatformRoutes::setOwner(const Request &request, const Caller &caller, const QString &firmId)
+Reply PlatformRoutes::setOwner(const Request &request, const Caller &caller)
 {
+    const QString &firmId = request.segments[2];
     const QString name = firmName(firmId);
     const QString userId =
         requiredText(request.bodyObject(), QStringLiteral("userId"), QStringLiteral("Login"));
@@ -145,12 +121,13 @@ Reply PlatformRoutes::setOwner(const Request &request, const Caller &caller, con
     const QString email = Logins(m_store).userById(userId)->email;
     m_store.audit(caller.email, QStringLiteral("tenant.owner_changed"), firmId, name, email,
                   QJsonObject {{QStringLiteral("previousOwner"), previous}});
-    return tenantUsers(firmId);
+    return usersOf(firmId);
 }
 
-Reply PlatformRoutes::setDisabled(const Request &request, const Caller &caller, const QString &firmId,
-                                  const QString &userId)
+Reply PlatformRoutes::setDisabled(const Request &request, const Caller &caller)
 {
+    const QString &firmId = request.segments[2];
+    const QString &userId = request.segments[4];
     const QString name = firmName(firmId);
     const QJsonValue disabled = request.bodyObject().value(QStringLiteral("disabled"));
     if (!disabled.isBool())
@@ -165,12 +142,13 @@ Reply PlatformRoutes::setDisabled(const Request &request, const Caller &caller, 
     m_store.audit(caller.email,
                   disabled.toBool() ? QStringLiteral("user.disabled") : QStringLiteral("user.enabled"),
                   firmId, name, user->email);
-    return tenantUsers(firmId);
+    return usersOf(firmId);
 }
 
-Reply PlatformRoutes::resetPassword(const Request &request, const Caller &caller, const QString &firmId,
-                                    const QString &userId)
+Reply PlatformRoutes::resetPassword(const Request &request, const Caller &caller)
 {
+    const QString &firmId = request.segments[2];
+    const QString &userId = request.segments[4];
     const QString name = firmName(firmId);
     if (!Firms(m_store).role(firmId, userId))
         throwNotFound();
@@ -184,7 +162,7 @@ Reply PlatformRoutes::resetPassword(const Request &request, const Caller &caller
     return Reply {200, QJsonObject {{QStringLiteral("password"), password}}};
 }
 
-Reply PlatformRoutes::audit(const Request &request)
+Reply PlatformRoutes::audit(const Request &request, const Caller &)
 {
     bool ok = false;
     int limit = request.queryValue(QStringLiteral("limit")).toInt(&ok);

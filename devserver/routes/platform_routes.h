@@ -15,18 +15,19 @@ class PlatformRoutes
 public:
     explicit PlatformRoutes(Store &store);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // "/platform/tenants" (GET, POST) and "/platform/audit".
+    Reply tenants(const Request &request, const Caller &);
+    Reply createTenant(const Request &request, const Caller &caller);
+    Reply audit(const Request &request, const Caller &);
+    // "/platform/tenants/<firm>/users" and "/owner", "/platform/tenants/<firm>/users/<user>" (PATCH) and its
+    // "/reset-password".
+    Reply tenantUsers(const Request &request, const Caller &);
+    Reply setOwner(const Request &request, const Caller &caller);
+    Reply setDisabled(const Request &request, const Caller &caller);
+    Reply resetPassword(const Request &request, const Caller &caller);
 
 private:
-    Reply tenants(const Request &request);
-    Reply createTenant(const Request &request, const Caller &caller);
-    Reply tenantUsers(const QString &firmId);
-    Reply setOwner(const Request &request, const Caller &caller, const QString &firmId);
-    Reply setDisabled(const Request &request, const Caller &caller, const QString &firmId,
-                      const QString &userId);
-    Reply resetPassword(const Request &request, const Caller &caller, const QString &firmId,
-                        const QString &userId);
-    Reply audit(const Request &request);
+    Reply usersOf(const QString &firmId);
 
     QJsonObject tenantJson(const QJsonObject &firm);
     QString firmName(const QString &firmId); // 404 when there is no such firm

@@ -46,10 +46,8 @@ SearchRoutes::SearchRoutes(Store &store)
     : m_store(store)
 { }
 
-std::optional<Reply> SearchRoutes::route(const Request &request, const Caller &caller)
+Reply SearchRoutes::search(const Request &request, const Caller &caller)
 {
-    if (request.segments != QStringList {QStringLiteral("search")} || request.method != QLatin1String("GET"))
-        return std::nullopt;
     const QString text = request.queryValue(QStringLiteral("q")).trimmed();
     QJsonArray parties, items, invoices, payments, expenses;
     if (text.size() >= 2) {

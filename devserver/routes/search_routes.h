@@ -15,7 +15,8 @@ class SearchRoutes
 public:
     explicit SearchRoutes(Store &store);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // GET /search?q=
+    Reply search(const Request &request, const Caller &caller);
 
 private:
     Store &m_store;

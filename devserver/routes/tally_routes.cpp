@@ -16,9 +16,6 @@ namespace orvane::devserver {
 
 namespace {
 
-const QString kTally = QStringLiteral("tally");
-const QString kCompanies = QStringLiteral("companies");
-
 QString text(const QJsonObject &body, const char *key)
 {
     return body.value(QLatin1String(key)).toString();
@@ -60,6 +57,20 @@ double totalOf(const QJsonObject &voucher)
     return total;
 }
 
+QJsonObject jobJson(const TallyTables::Job &job)
+{
+    return QJsonObject {
+        {QStringLiteral("id"), job.id},
+        {QStringLiteral("action"), job.action},
+        {QStringLiteral("status"), job.status},
+        {QStringLiteral("voucher"), job.voucher},
+        {QStringLiteral("targetGuid"), job.targetGuid ? QJsonValue(*job.targetGuid) : QJsonValue()},
+        {QStringLiteral("marker"), job.marker},
+        {QStringLiteral("attempts"), job.attempts},
+        {QStringLiteral("error"), job.error ? QJsonValue(*job.error) : QJsonValue()},
+        {QStringLiteral("createdAt"), job.createdAt}};
+}
+
 } // namespace
 
 TallyRoutes::TallyRoutes(Store &store, TallyLimits limits)
@@ -85,29 +96,37 @@ QStringList TallyRoutes::mirrorFirmsOf(Store &store, const QString &firmId)
     return mirrors;
 }
 
-std::optional<Reply> TallyRoutes::route(const Request &request, const Caller &signedIn)
+Caller TallyRoutes::linker(const Caller &signedIn)
 {
-    const QStringList &s = request.segments;
-    if (s.size() < 2 || s[0] != kTally || s[1] != kCompanies)
-        return std::nullopt;
     if (signedIn.isSalesman())
         throwForbidden();
     // The linked companies belong to the account: signed in to a company's mirror firm, the caller sees and
     // syncs the same list as in the firm that linked it, never a second link of the same company.
     Caller caller = signedIn;
     caller.firmId = accountFirmOf(signedIn.firmId);
-    if (s.size() == 2) {
-        if (request.method == QLatin1String("GET")) {
-            QJsonArray out;
-            for (const QJsonObject &company : TallyTables(m_store).linkedCompanies(caller.firmId))
-                out.append(withCounts(company));
-            return Reply {200, out};
-        }
-        if (request.method == QLatin1String("POST"))
-            return link(request, caller);
-        throwNotFound();
-    }
-    return companyRoute(request, caller, company(caller, s[2]));
+    return caller;
+}
+
+TallyRoutes::Linked TallyRoutes::linked(const Request &request, const Caller &signedIn)
+{
+    Linked found {linker(signedIn), {}, {}};
+    found.company = company(found.caller, request.segments[2]);
+    found.id = text(found.company, "id");
+    return found;
+}
+
+Reply TallyRoutes::companies(const Request &, const Caller &signedIn)
+{
+    const Caller caller = linker(signedIn);
+    QJsonArray out;
+    for (const QJsonObject &company : TallyTables(m_store).linkedCompanies(caller.firmId))
+        out.append(withCounts(company));
+    return Reply {200, out};
+}
+
+Reply TallyRoutes::linkCompany(const Request &request, const Caller &signedIn)
+{
+    return link(request, linker(signedIn));
 }
 
 QString TallyRoutes::accountFirmOf(const QString &firmId)
@@ -183,184 +202,187 @@ Reply TallyRoutes::link(const Request &request, const Caller &caller)
     return Reply {known ? 200 : 201, withCounts(company)};
 }
 
-Reply TallyRoutes::companyRoute(const Request &request, const Caller &caller, QJsonObject company)
+Reply TallyRoutes::unlink(const Request &request, const Caller &signedIn)
 {
-    const QStringList &s = request.segments;
-    const QString id = text(company, "id");
-    const QString &method = request.method;
-    const QString what = s.value(3);
-    if (s.size() == 3 && method == QLatin1String("DELETE")) {
-        // The mirror firm stays as an ordinary company: no longer from Tally, nothing more goes there.
-        if (auto firm = Firms(m_store).firm(text(company, "mirrorFirmId"))) {
-            firm->remove(QStringLiteral("fromTally"));
-            firm->remove(QStringLiteral("tallyCompanyId"));
-            Firms(m_store).saveFirm(*firm);
-        }
-        TallyTables(m_store).deleteCompany(id);
-        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+    const Linked linked = this->linked(request, signedIn);
+    // The mirror firm stays as an ordinary company: no longer from Tally, nothing more goes there.
+    if (auto firm = Firms(m_store).firm(text(linked.company, "mirrorFirmId"))) {
+        firm->remove(QStringLiteral("fromTally"));
+        firm->remove(QStringLiteral("tallyCompanyId"));
+        Firms(m_store).saveFirm(*firm);
     }
-    if (s.size() == 4 && what == QLatin1String("masters") && method == QLatin1String("PUT")) {
-        const QJsonObject body = request.bodyObject();
-        for (const char *key : {"ledgers", "stockItems", "stockValues"}) {
-            if (!body.value(QLatin1String(key)).isArray())
-                throwBadRequest(QStringLiteral("%1 must be a list.").arg(QLatin1String(key)));
-        }
-        TallyTables(m_store).setMasters(id, body);
-        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
-    }
-    if (s.size() == 4 && what == QLatin1String("vouchers") && method == QLatin1String("POST")) {
-        const QJsonArray vouchers = request.bodyObject().value(QStringLiteral("vouchers")).toArray();
-        for (const QJsonValue &value : vouchers) {
-            const QJsonObject voucher = value.toObject();
-            const QString guid = text(voucher, "guid");
-            if (guid.isEmpty())
-                throwBadRequest(QStringLiteral("Every voucher needs its GUID."));
-            TallyTables(m_store).putVoucher(id, guid, voucher);
-        }
-        return Reply {200, QJsonObject {{QStringLiteral("voucherCount"), voucherCount(id)}}};
-    }
-    if (s.size() == 5 && what == QLatin1String("vouchers") && s[4] == QLatin1String("prune")
-        && method == QLatin1String("POST")) {
-        QSet<QString> keep;
-        for (const QJsonValue &guid : request.bodyObject().value(QStringLiteral("keep")).toArray())
-            keep.insert(guid.toString());
-        TallyTables(m_store).pruneVouchers(id, keep);
-        return Reply {200, QJsonObject {{QStringLiteral("voucherCount"), voucherCount(id)}}};
-    }
-    if (s.size() == 4 && what == QLatin1String("sync-done") && method == QLatin1String("POST")) {
-        const QJsonObject body = request.bodyObject();
-        for (const char *key : {"altMstId", "altVchId", "syncedAlterId"}) {
-            const QJsonValue value = body.value(QLatin1String(key));
-            if (!value.isDouble())
-                throwBadRequest(QStringLiteral("%1 must be a number.").arg(QLatin1String(key)));
-            company.insert(QLatin1String(key), value.toInteger());
-        }
-        if (body.contains(QStringLiteral("tallyVersion")))
-            company.insert(QStringLiteral("tallyVersion"),
-                           jsonTextOrNull(body.value(QStringLiteral("tallyVersion"))));
-        company.insert(QStringLiteral("lastSyncAt"),
-                       QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-        company.insert(QStringLiteral("lastSyncError"), QJsonValue::Null);
-        mirror(caller, company);
-        saveCompany(company);
-        return Reply {200, withCounts(company)};
-    }
-    if (s.size() == 4 && what == QLatin1String("sync-failed") && method == QLatin1String("POST")) {
-        company.insert(QStringLiteral("lastSyncError"),
-                       request.bodyObject().value(QStringLiteral("error")).toString().left(1000));
-        saveCompany(company);
-        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
-    }
-    if (s.size() >= 4 && what == QLatin1String("outbox"))
-        return outboxRoute(request, caller, company);
-    throwNotFound();
+    TallyTables(m_store).deleteCompany(linked.id);
+    return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }
 
-Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, const QJsonObject &company)
+Reply TallyRoutes::putMasters(const Request &request, const Caller &signedIn)
 {
-    Q_UNUSED(caller);
-    const QStringList &s = request.segments;
-    const QString id = text(company, "id");
-    const QString &method = request.method;
-    const auto row = [](const TallyTables::Job &job) {
-        return QJsonObject {
-            {QStringLiteral("id"), job.id},
-            {QStringLiteral("action"), job.action},
-            {QStringLiteral("status"), job.status},
-            {QStringLiteral("voucher"), job.voucher},
-            {QStringLiteral("targetGuid"), job.targetGuid ? QJsonValue(*job.targetGuid) : QJsonValue()},
-            {QStringLiteral("marker"), job.marker},
-            {QStringLiteral("attempts"), job.attempts},
-            {QStringLiteral("error"), job.error ? QJsonValue(*job.error) : QJsonValue()},
-            {QStringLiteral("createdAt"), job.createdAt}};
-    };
-    TallyTables tally(m_store);
+    const Linked linked = this->linked(request, signedIn);
+    const QJsonObject body = request.bodyObject();
+    for (const char *key : {"ledgers", "stockItems", "stockValues"}) {
+        if (!body.value(QLatin1String(key)).isArray())
+            throwBadRequest(QStringLiteral("%1 must be a list.").arg(QLatin1String(key)));
+    }
+    TallyTables(m_store).setMasters(linked.id, body);
+    return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+}
 
-    if (s.size() == 4 && method == QLatin1String("GET")) {
-        // "unsent": everything not yet in Tally; the only view the connector asks for.
-        QJsonArray out;
-        for (const TallyTables::Job &unsent : tally.unsentJobs(id)) {
-            QJsonObject job = row(unsent);
-            job.insert(QStringLiteral("total"), totalOf(job.value(QStringLiteral("voucher")).toObject()));
-            out.append(job);
-        }
-        return Reply {200, out};
+Reply TallyRoutes::putVouchers(const Request &request, const Caller &signedIn)
+{
+    const Linked linked = this->linked(request, signedIn);
+    const QJsonArray vouchers = request.bodyObject().value(QStringLiteral("vouchers")).toArray();
+    for (const QJsonValue &value : vouchers) {
+        const QJsonObject voucher = value.toObject();
+        const QString guid = text(voucher, "guid");
+        if (guid.isEmpty())
+            throwBadRequest(QStringLiteral("Every voucher needs its GUID."));
+        TallyTables(m_store).putVoucher(linked.id, guid, voucher);
     }
-    if (s.size() == 5 && s[4] == QLatin1String("claim") && method == QLatin1String("POST")) {
-        const qint64 now = nowMs();
-        QJsonArray out;
-        QStringList claimed;
-        for (const TallyTables::Job &claimable :
-             tally.claimableJobs(id, now - m_limits.reclaimAfterMs, 500)) {
-            QJsonObject job = row(claimable);
-            // A change made in the mirror firm alters the voucher Tally took for the same record.
-            if (text(job, "action") == QLatin1String("alter")
-                && job.value(QStringLiteral("targetGuid")).isNull()) {
-                const QString target = tallyTargetOf(m_store, id, text(job, "id"));
-                if (!target.isEmpty())
-                    job.insert(QStringLiteral("targetGuid"), target);
-            }
-            job.insert(QStringLiteral("attempts"), job.value(QStringLiteral("attempts")).toInteger() + 1);
-            job.insert(QStringLiteral("status"), QStringLiteral("sending"));
-            claimed.append(text(job, "id"));
-            out.append(job);
-        }
-        for (const QString &job : std::as_const(claimed))
-            tally.markSending(job, now);
-        return Reply {200, out};
+    return Reply {200, QJsonObject {{QStringLiteral("voucherCount"), voucherCount(linked.id)}}};
+}
+
+Reply TallyRoutes::pruneVouchers(const Request &request, const Caller &signedIn)
+{
+    const Linked linked = this->linked(request, signedIn);
+    QSet<QString> keep;
+    for (const QJsonValue &guid : request.bodyObject().value(QStringLiteral("keep")).toArray())
+        keep.insert(guid.toString());
+    TallyTables(m_store).pruneVouchers(linked.id, keep);
+    return Reply {200, QJsonObject {{QStringLiteral("voucherCount"), voucherCount(linked.id)}}};
+}
+
+Reply TallyRoutes::syncDone(const Request &request, const Caller &signedIn)
+{
+    Linked linked = this->linked(request, signedIn);
+    QJsonObject &company = linked.company;
+    const QJsonObject body = request.bodyObject();
+    for (const char *key : {"altMstId", "altVchId", "syncedAlterId"}) {
+        const QJsonValue value = body.value(QLatin1String(key));
+        if (!value.isDouble())
+            throwBadRequest(QStringLiteral("%1 must be a number.").arg(QLatin1String(key)));
+        company.insert(QLatin1String(key), value.toInteger());
     }
-    if (s.size() == 5 && s[4] == QLatin1String("seed") && method == QLatin1String("POST")) {
-        if (!m_limits.testRoutes)
-            throwNotFound();
-        QJsonArray out;
-        for (const QJsonValue &value : request.bodyObject().value(QStringLiteral("jobs")).toArray()) {
-            const QJsonObject job = value.toObject();
-            const QJsonValue target = job.value(QStringLiteral("targetGuid"));
-            out.append(insertTallyJob(m_store, id,
-                                      job.value(QStringLiteral("action")).toString(QStringLiteral("create")),
-                                      job.value(QStringLiteral("voucher")).toObject(),
-                                      target.isString() ? std::optional(target.toString()) : std::nullopt));
-        }
-        return Reply {201, QJsonObject {{QStringLiteral("ids"), out}}};
+    if (body.contains(QStringLiteral("tallyVersion")))
+        company.insert(QStringLiteral("tallyVersion"),
+                       jsonTextOrNull(body.value(QStringLiteral("tallyVersion"))));
+    company.insert(QStringLiteral("lastSyncAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    company.insert(QStringLiteral("lastSyncError"), QJsonValue::Null);
+    mirror(linked.caller, company);
+    saveCompany(company);
+    return Reply {200, withCounts(company)};
+}
+
+Reply TallyRoutes::syncFailed(const Request &request, const Caller &signedIn)
+{
+    Linked linked = this->linked(request, signedIn);
+    linked.company.insert(QStringLiteral("lastSyncError"),
+                          request.bodyObject().value(QStringLiteral("error")).toString().left(1000));
+    saveCompany(linked.company);
+    return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+}
+
+Reply TallyRoutes::outbox(const Request &request, const Caller &signedIn)
+{
+    const Linked linked = this->linked(request, signedIn);
+    // "unsent": everything not yet in Tally; the only view the connector asks for.
+    QJsonArray out;
+    for (const TallyTables::Job &unsent : TallyTables(m_store).unsentJobs(linked.id)) {
+        QJsonObject job = jobJson(unsent);
+        job.insert(QStringLiteral("total"), totalOf(job.value(QStringLiteral("voucher")).toObject()));
+        out.append(job);
     }
-    // One job.
-    if (s.size() < 5)
+    return Reply {200, out};
+}
+
+Reply TallyRoutes::claimJobs(const Request &request, const Caller &signedIn)
+{
+    const Linked linked = this->linked(request, signedIn);
+    TallyTables tally(m_store);
+    const qint64 now = nowMs();
+    QJsonArray out;
+    QStringList claimed;
+    for (const TallyTables::Job &claimable :
+         tally.claimableJobs(linked.id, now - m_limits.reclaimAfterMs, 500)) {
+        QJsonObject job = jobJson(claimable);
+        // A change made in the mirror firm alters the voucher Tally took for the same record.
+        if (text(job, "action") == QLatin1String("alter")
+            && job.value(QStringLiteral("targetGuid")).isNull()) {
+            const QString target = tallyTargetOf(m_store, linked.id, text(job, "id"));
+            if (!target.isEmpty())
+                job.insert(QStringLiteral("targetGuid"), target);
+        }
+        job.insert(QStringLiteral("attempts"), job.value(QStringLiteral("attempts")).toInteger() + 1);
+        job.insert(QStringLiteral("status"), QStringLiteral("sending"));
+        claimed.append(text(job, "id"));
+        out.append(job);
+    }
+    for (const QString &job : std::as_const(claimed))
+        tally.markSending(job, now);
+    return Reply {200, out};
+}
+
+Reply TallyRoutes::seedJobs(const Request &request, const Caller &signedIn)
+{
+    const Linked linked = this->linked(request, signedIn);
+    if (!m_limits.testRoutes)
         throwNotFound();
-    const QString jobId = s[4];
-    const std::optional<TallyTables::Job> found = tally.job(id, jobId);
+    QJsonArray out;
+    for (const QJsonValue &value : request.bodyObject().value(QStringLiteral("jobs")).toArray()) {
+        const QJsonObject job = value.toObject();
+        const QJsonValue target = job.value(QStringLiteral("targetGuid"));
+        out.append(insertTallyJob(m_store, linked.id,
+                                  job.value(QStringLiteral("action")).toString(QStringLiteral("create")),
+                                  job.value(QStringLiteral("voucher")).toObject(),
+                                  target.isString() ? std::optional(target.toString()) : std::nullopt));
+    }
+    return Reply {201, QJsonObject {{QStringLiteral("ids"), out}}};
+}
+
+TallyTables::Job TallyRoutes::job(const Request &request, const Caller &signedIn)
+{
+    const Linked linked = this->linked(request, signedIn);
+    const std::optional<TallyTables::Job> found = TallyTables(m_store).job(linked.id, request.segments[4]);
     if (!found)
         throwNotFound();
-    const QJsonObject job = row(*found);
-    const QString status = text(job, "status");
-    if (s.size() == 5 && method == QLatin1String("DELETE")) {
-        tally.deleteJob(jobId);
-        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
-    }
-    if (s.size() == 6 && s[5] == QLatin1String("retry") && method == QLatin1String("POST")) {
-        if (status != QLatin1String("failed"))
-            throw HttpError(409, QStringLiteral("Only a voucher that Tally refused can be sent again."),
-                            QStringLiteral("not_failed"));
-        tally.requeue(jobId);
-        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
-    }
-    if (s.size() == 6 && s[5] == QLatin1String("result") && method == QLatin1String("POST")) {
-        const QJsonObject body = request.bodyObject();
-        if (!body.value(QStringLiteral("ok")).isBool())
-            throwBadRequest(QStringLiteral("ok must be true or false."));
-        // A job reported already (or no longer claimed) keeps its outcome.
-        if (status != QLatin1String("sending"))
-            throw HttpError(409, QStringLiteral("This voucher is not being sent."),
-                            QStringLiteral("not_sending"));
-        if (body.value(QStringLiteral("ok")).toBool())
-            tally.markSent(jobId,
-                           body.value(QStringLiteral("masterId")).isString()
-                               ? std::optional(body.value(QStringLiteral("masterId")).toString())
-                               : std::nullopt);
-        else
-            tally.markFailed(jobId, body.value(QStringLiteral("error")).toString().left(1000));
-        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
-    }
-    throwNotFound();
+    return *found;
+}
+
+Reply TallyRoutes::deleteJob(const Request &request, const Caller &signedIn)
+{
+    job(request, signedIn);
+    TallyTables(m_store).deleteJob(request.segments[4]);
+    return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+}
+
+Reply TallyRoutes::retryJob(const Request &request, const Caller &signedIn)
+{
+    const TallyTables::Job found = job(request, signedIn);
+    if (found.status != QLatin1String("failed"))
+        throw HttpError(409, QStringLiteral("Only a voucher that Tally refused can be sent again."),
+                        QStringLiteral("not_failed"));
+    TallyTables(m_store).requeue(request.segments[4]);
+    return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+}
+
+Reply TallyRoutes::reportJob(const Request &request, const Caller &signedIn)
+{
+    const TallyTables::Job found = job(request, signedIn);
+    const QJsonObject body = request.bodyObject();
+    if (!body.value(QStringLiteral("ok")).isBool())
+        throwBadRequest(QStringLiteral("ok must be true or false."));
+    // A job reported already (or no longer claimed) keeps its outcome.
+    if (found.status != QLatin1String("sending"))
+        throw HttpError(409, QStringLiteral("This voucher is not being sent."),
+                        QStringLiteral("not_sending"));
+    TallyTables tally(m_store);
+    if (body.value(QStringLiteral("ok")).toBool())
+        tally.markSent(request.segments[4],
+                       body.value(QStringLiteral("masterId")).isString()
+                           ? std::optional(body.value(QStringLiteral("masterId")).toString())
+                           : std::nullopt);
+    else
+        tally.markFailed(request.segments[4], body.value(QStringLiteral("error")).toString().left(1000));
+    return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }
 
 // The mirror firm: the company's debtor and creditor ledgers as parties and its stock items as items, made

@@ -2,6 +2,7 @@
 
 #include "http/http_types.h"
 #include "http/service_limits.h"
+#include "store/tally_tables.h"
 
 #include <QJsonObject>
 
@@ -21,7 +22,26 @@ class TallyRoutes
 public:
     TallyRoutes(Store &store, TallyLimits limits);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // Each to all but a salesman, on the linked companies of the account (see linker).
+    // GET and POST /tally/companies: the linked companies, and linking one.
+    Reply companies(const Request &request, const Caller &signedIn);
+    Reply linkCompany(const Request &request, const Caller &signedIn);
+    // "/tally/companies/<id>": DELETE, and PUT ".../masters", POST ".../vouchers", ".../vouchers/prune",
+    // ".../sync-done" and ".../sync-failed".
+    Reply unlink(const Request &request, const Caller &signedIn);
+    Reply putMasters(const Request &request, const Caller &signedIn);
+    Reply putVouchers(const Request &request, const Caller &signedIn);
+    Reply pruneVouchers(const Request &request, const Caller &signedIn);
+    Reply syncDone(const Request &request, const Caller &signedIn);
+    Reply syncFailed(const Request &request, const Caller &signedIn);
+    // The outbox, ".../outbox": GET, POST ".../claim" and (with `testRoutes`) ".../seed"; one job,
+    // ".../outbox/<job>": DELETE, POST ".../retry" and ".../result".
+    Reply outbox(const Request &request, const Caller &signedIn);
+    Reply claimJobs(const Request &request, const Caller &signedIn);
+    Reply seedJobs(const Request &request, const Caller &signedIn);
+    Reply deleteJob(const Request &request, const Caller &signedIn);
+    Reply retryJob(const Request &request, const Caller &signedIn);
+    Reply reportJob(const Request &request, const Caller &signedIn);
 
     // Removes what firm `firmId` linked: its Tally companies with their masters, vouchers and outbox. Run
     // when the firm is deleted, which takes its mirror firms (mirrorFirmsOf) away with it.
@@ -30,6 +50,20 @@ public:
     static QStringList mirrorFirmsOf(Store &store, const QString &firmId);
 
 private:
+    // The caller as the linked companies see him: in the account's firm (accountFirmOf). Refuses a
+    // salesman.
+    Caller linker(const Caller &signedIn);
+    // The linked company the request's path names (its third segment), 404 when the account has none of
+    // that id; with the caller as linker() makes him.
+    struct Linked
+    {
+        Caller caller;
+        QJsonObject company;
+        QString id;
+    };
+    Linked linked(const Request &request, const Caller &signedIn);
+    // The job of the outbox the request's path names (its fifth segment); 404 when the company has none.
+    TallyTables::Job job(const Request &request, const Caller &signedIn);
     // The firm whose linked companies the caller works with: the linking firm when `firmId` is a
     // company's mirror firm, else `firmId` itself.
     QString accountFirmOf(const QString &firmId);
@@ -37,8 +71,6 @@ private:
     QJsonObject withCounts(QJsonObject company);
     void saveCompany(const QJsonObject &company);
     Reply link(const Request &request, const Caller &caller);
-    Reply companyRoute(const Request &request, const Caller &caller, QJsonObject company);
-    Reply outboxRoute(const Request &request, const Caller &caller, const QJsonObject &company);
     qint64 voucherCount(const QString &companyId);
     void mirror(const Caller &caller, QJsonObject &company);
 

@@ -113,40 +113,37 @@ UtilitiesRoutes::UtilitiesRoutes(Store &store, bool testRoutes)
     , m_testRoutes(testRoutes)
 { }
 
-std::optional<Reply> UtilitiesRoutes::route(const Request &request, const Caller &caller)
+Reply UtilitiesRoutes::verify(const Request &, const Caller &caller)
 {
-    const QStringList &s = request.segments;
-    if (s.size() < 2 || s[0] != QLatin1String("utilities"))
-        return std::nullopt;
-    if (s[1] == QLatin1String("verify")) {
-        if (caller.isSalesman())
-            throwForbidden();
-        if (s.size() == 2 && request.method == QLatin1String("GET"))
-            return Reply {200, QJsonObject {{QStringLiteral("checks"), checks(caller.firmId, false)}}};
-        if (s.size() == 3 && s[2] == QLatin1String("fix") && request.method == QLatin1String("POST"))
-            return Reply {200, QJsonObject {{QStringLiteral("checks"), checks(caller.firmId, true)}}};
-        return std::nullopt;
-    }
-    if (m_testRoutes && s.size() == 3 && s[1] == QLatin1String("test") && s[2] == QLatin1String("stock")
-        && request.method == QLatin1String("POST")) {
-        const QJsonObject body = request.bodyObject();
-        auto item = m_store.record(caller.firmId, QStringLiteral("items"),
-                                   body.value(QStringLiteral("itemId")).toString());
-        if (!item)
-            throwNotFound();
-        item->insert(QStringLiteral("stockQty"), body.value(QStringLiteral("stockQty")).toDouble());
-        m_store.updateRecord(caller.firmId, QStringLiteral("items"), *item);
-        return Reply {200, *item};
-    }
-    if (s.size() != 2)
-        return std::nullopt;
-    if (s[1] == QLatin1String("setup") && request.method == QLatin1String("GET"))
-        return Reply {200, QJsonObject {{QStringLiteral("steps"), setupSteps(caller.firmId)}}};
-    if (s[1] == QLatin1String("close-books") && request.method == QLatin1String("POST"))
-        return closeBooks(request, caller);
-    if (s[1] == QLatin1String("new-year") && request.method == QLatin1String("POST"))
-        return newYear(request, caller);
-    return std::nullopt;
+    if (caller.isSalesman())
+        throwForbidden();
+    return Reply {200, QJsonObject {{QStringLiteral("checks"), checks(caller.firmId, false)}}};
+}
+
+Reply UtilitiesRoutes::verifyAndFix(const Request &, const Caller &caller)
+{
+    if (caller.isSalesman())
+        throwForbidden();
+    return Reply {200, QJsonObject {{QStringLiteral("checks"), checks(caller.firmId, true)}}};
+}
+
+Reply UtilitiesRoutes::setStockByHand(const Request &request, const Caller &caller)
+{
+    if (!m_testRoutes)
+        throwNotFound();
+    const QJsonObject body = request.bodyObject();
+    auto item = m_store.record(caller.firmId, QStringLiteral("items"),
+                               body.value(QStringLiteral("itemId")).toString());
+    if (!item)
+        throwNotFound();
+    item->insert(QStringLiteral("stockQty"), body.value(QStringLiteral("stockQty")).toDouble());
+    m_store.updateRecord(caller.firmId, QStringLiteral("items"), *item);
+    return Reply {200, *item};
+}
+
+Reply UtilitiesRoutes::setup(const Request &, const Caller &caller)
+{
+    return Reply {200, QJsonObject {{QStringLiteral("steps"), setupSteps(caller.firmId)}}};
 }
 
 Reply UtilitiesRoutes::closeBooks(const Request &request, const Caller &caller)

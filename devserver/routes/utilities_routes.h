@@ -24,7 +24,16 @@ public:
     // that the checks have something to find.
     explicit UtilitiesRoutes(Store &store, bool testRoutes = false);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // GET /utilities/verify and POST /utilities/verify/fix, to all but a salesman.
+    Reply verify(const Request &request, const Caller &caller);
+    Reply verifyAndFix(const Request &request, const Caller &caller);
+    // GET /utilities/setup.
+    Reply setup(const Request &request, const Caller &caller);
+    // POST /utilities/close-books and /utilities/new-year, to the firm's administrators.
+    Reply closeBooks(const Request &request, const Caller &caller);
+    Reply newYear(const Request &request, const Caller &caller);
+    // POST /utilities/test/stock, with `testRoutes` only.
+    Reply setStockByHand(const Request &request, const Caller &caller);
     // PATCH /items/bulk: prices, tax rates and minimum stock of many items at once, all or none, a share of
     // them at a time.
     Steps bulkItemSteps(const Request &request, const Caller &caller);
@@ -32,8 +41,6 @@ public:
     static void finishCutItemChanges(Store &store);
 
 private:
-    Reply closeBooks(const Request &request, const Caller &caller);
-    Reply newYear(const Request &request, const Caller &caller);
     // The checks of the firm's figures; with `repair`, what can be recalculated is put right first.
     QJsonArray checks(const QString &firmId, bool repair);
     // The set-up checklist, each step done by what the firm already has.

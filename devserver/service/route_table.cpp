@@ -27,6 +27,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -46,17 +47,19 @@ std::optional<Reply> by(ServiceRoutes &routes, const Request &request, const Cal
     return (routes.*Area)->route(request, caller);
 }
 
+// The imports are rows of their own (above the areas that named them).
+template<>
+std::optional<Reply> by<&ServiceRoutes::imports>(ServiceRoutes &, const Request &, const Caller &)
+{
+    return std::nullopt;
+}
+
 // The answer of one endpoint: `Handler`, a member of the area's routes `Area` that takes the request and the
 // caller and returns its reply (or none, when what the request carries is another's to answer).
 template<auto Area, auto Handler>
 std::optional<Reply> on(ServiceRoutes &routes, const Request &request, const Caller &caller)
 {
     return std::invoke(Handler, *(routes.*Area), request, caller);
-}
-
-std::optional<Reply> signingIn(ServiceRoutes &routes, const Request &request, const Caller &)
-{
-    return routes.accounts->publicRoute(request);
 }
 
 // The password work of the routes that may check or hash one. What is wrong with the body is the route's to
@@ -163,8 +166,10 @@ Steps deletion(ServiceRoutes &routes, const Request &request, const Caller &call
 // request's traits are those of the first row it matches that says them, and it is answered by the first it
 // matches that names answers.
 // A method of "*" is any, "!GET" any but GET, and several are separated by blanks. In the path, "*" is any
-// one segment, "**" (last) any number of them, none included; "{records}" the first segment of a
-// collection's path, "{reads}" that or one of the summaries' areas.
+// one segment, "**" (last) any number of them, none included; "{records}" the path of a collection that is
+// one segment, "{reads}" that or one of the summaries' areas; "{collection}" the path of any collection
+// (one or more segments: the first collection's whose path the request's begins with), "{children}" the
+// records of one parent of a nested collection ("<parent path>/<id>/<sub path>").
 struct Route
 {
     const char *method;
@@ -196,6 +201,117 @@ const std::vector<Route> &routes()
 {
     static const std::vector<Route> table = {
         // ---- The logins, the companies, the console, backups, imports, utilities, search, dashboard, Tally.
+        // Signing in and registering, which anyone may ask: a sign-in that writes nothing is answered from a
+        // read.
+        both("POST", "auth/login", {.body = B::Open, .password = plan::signIn, .signIn = true}, G::Open,
+             {on<&S::accounts, &AccountRoutes::signIn>}),
+        both("POST", "auth/master-login", {.body = B::Open, .password = plan::signIn, .signIn = true},
+             G::Open, {on<&S::accounts, &AccountRoutes::masterSignIn>}),
+        both("POST", "auth/register", {.body = B::Open, .password = plan::registration}, G::Open,
+             {on<&S::accounts, &AccountRoutes::registerBusiness>}),
+        // The signed-in caller's session and companies, which the master administrator reaches too.
+        both("GET", "auth/me", {W::Reads}, G::SignedIn, {on<&S::accounts, &AccountRoutes::me>}),
+        both("POST", "auth/switch-firm", {W::Writes}, G::SignedIn,
+             {on<&S::accounts, &AccountRoutes::switchFirm>}),
+        both("POST", "auth/change-password", {.password = plan::passwordChange}, G::SignedIn,
+             {on<&S::accounts, &AccountRoutes::changePassword>}),
+        both("GET", "firms", {W::Reads}, G::SignedIn, {on<&S::accounts, &AccountRoutes::companies>}),
+        both("POST", "firms", {W::Writes}, G::SignedIn, {on<&S::accounts, &AccountRoutes::createCompany>}),
+        // A restore makes a new company of a backup; once begun, the company it makes is there whether or
+        // not its caller waits.
+        both("POST", "firms/restore",
+             {.work = W::Long, .body = B::Restore, .steps = steps::restore, .outlivesCaller = true},
+             G::SignedIn, {}),
+        // A company's deletion with all its records: once begun, the company is gone for everyone.
+        both("DELETE", "firms/*",
+             {.work = W::Long, .steps = steps::deletion, .outlivesCaller = true, .firmInPath = true},
+             G::SignedIn, {}),
+        // The caller's company and its logins.
+        both("GET", "firm", {W::Reads}, G::Firm, {on<&S::accounts, &AccountRoutes::firmProfile>}),
+        both("PATCH", "firm", {W::Writes}, G::Firm, {on<&S::accounts, &AccountRoutes::updateFirm>}),
+        both("GET", "users", {W::Reads}, G::Firm, {on<&S::accounts, &AccountRoutes::members>}),
+        both("POST", "users", {.password = plan::newMember}, G::Firm,
+             {on<&S::accounts, &AccountRoutes::addMember>}),
+        both("PATCH", "users/*", {W::Writes}, G::Firm, {on<&S::accounts, &AccountRoutes::setMemberRole>}),
+        both("DELETE", "users/*", {W::Writes}, G::Firm, {on<&S::accounts, &AccountRoutes::removeMember>}),
+        // The master administrator's console; the rest of it is his alone too.
+        both("GET", "platform/tenants", {W::Reads}, G::Master, {on<&S::platform, &PlatformRoutes::tenants>}),
+        both("POST", "platform/tenants", {.password = plan::newTenant}, G::Master,
+             {on<&S::platform, &PlatformRoutes::createTenant>}),
+        both("GET", "platform/audit", {W::Reads}, G::Master, {on<&S::platform, &PlatformRoutes::audit>}),
+        both("GET", "platform/tenants/*/users", {W::Reads}, G::Master,
+             {on<&S::platform, &PlatformRoutes::tenantUsers>}),
+        both("POST", "platform/tenants/*/owner", {W::Writes}, G::Master,
+             {on<&S::platform, &PlatformRoutes::setOwner>}),
+        both("PATCH", "platform/tenants/*/users/*", {W::Writes}, G::Master,
+             {on<&S::platform, &PlatformRoutes::setDisabled>}),
+        both("POST", "platform/tenants/*/users/*/reset-password", {.password = plan::passwordReset},
+             G::Master, {on<&S::platform, &PlatformRoutes::resetPassword>}),
+        answers("*", "platform/**", G::Master, {}),
+        // The firm's whole backup, read from one snapshot.
+        both("GET", "backup", {W::ReadsWhole}, G::SignedIn, {on<&S::backups, &BackupRoutes::backup>}),
+        // The listing of kept backups may keep one (the schedule's), as making one by hand does: the one
+        // read that writes. Its backup is read on a reader; only keeping it takes the turn to write.
+        both("GET", "backups", {W::KeepsBackup}, G::SignedIn, {on<&S::backups, &BackupRoutes::listKept>}),
+        both("POST", "backups", {W::KeepsBackup}, G::SignedIn, {on<&S::backups, &BackupRoutes::keepByHand>}),
+        both("GET", "backups/drive/status", {W::Reads}, G::SignedIn,
+             {on<&S::backups, &BackupRoutes::driveStatus>}),
+        both("GET", "backups/drive/auth-url", {W::Reads}, G::SignedIn,
+             {on<&S::backups, &BackupRoutes::driveAuthUrl>}),
+        both("DELETE", "backups/drive", {W::Writes}, G::SignedIn,
+             {on<&S::backups, &BackupRoutes::disconnectDrive>}),
+        both("GET", "backups/*", {W::Reads}, G::SignedIn, {on<&S::backups, &BackupRoutes::downloadKept>}),
+        both("DELETE", "backups/*", {W::Writes}, G::SignedIn, {on<&S::backups, &BackupRoutes::deleteKept>}),
+        // Imports. How far one has come, which its sender asks while it waits, is a look-up in an index that
+        // costs less than handing it to a reader and the answer back.
+        both("GET", "imports/progress", {W::ReadsAtOnce}, G::Firm,
+             {on<&S::imports, &ImportRoutes::progress>}),
+        both("POST", "parties/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
+             {}),
+        both("POST", "items/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
+             {}),
+        // A change of many items at once: sent again after its answer was lost, it meets its first answer
+        // rather than setting its figures again over what was changed since.
+        both("PATCH", "items/bulk", {.work = W::Long, .steps = steps::bulkChange, .remembered = true},
+             G::Firm, {}),
+        // Year-end housekeeping and the checks of the books, which read the whole books.
+        both("GET", "utilities/verify", {W::Reports}, G::Firm, {on<&S::utilities, &UtilitiesRoutes::verify>}),
+        both("POST", "utilities/verify/fix", {W::Writes}, G::Firm,
+             {on<&S::utilities, &UtilitiesRoutes::verifyAndFix>}),
+        both("GET", "utilities/setup", {W::Reads}, G::Firm, {on<&S::utilities, &UtilitiesRoutes::setup>}),
+        both("POST", "utilities/close-books", {W::Writes}, G::Firm,
+             {on<&S::utilities, &UtilitiesRoutes::closeBooks>}),
+        both("POST", "utilities/new-year", {W::Writes}, G::Firm,
+             {on<&S::utilities, &UtilitiesRoutes::newYear>}),
+        both("POST", "utilities/test/stock", {W::Writes}, G::Firm,
+             {on<&S::utilities, &UtilitiesRoutes::setStockByHand>}),
+        both("GET", "search", {W::Reads}, G::Firm, {on<&S::search, &SearchRoutes::search>}),
+        both("GET", "dashboard", {W::Reads}, G::Firm, {on<&S::dashboard, &DashboardRoutes::figures>}),
+        // The Tally link: its companies, their masters and vouchers, and the outbox of vouchers for Tally.
+        both("GET", "tally/companies", {W::Reads}, G::Firm, {on<&S::tally, &TallyRoutes::companies>}),
+        both("POST", "tally/companies", {W::Writes}, G::Firm, {on<&S::tally, &TallyRoutes::linkCompany>}),
+        both("DELETE", "tally/companies/*", {W::Writes}, G::Firm, {on<&S::tally, &TallyRoutes::unlink>}),
+        both("PUT", "tally/companies/*/masters", {W::Writes}, G::Firm,
+             {on<&S::tally, &TallyRoutes::putMasters>}),
+        both("POST", "tally/companies/*/vouchers", {W::Writes}, G::Firm,
+             {on<&S::tally, &TallyRoutes::putVouchers>}),
+        both("POST", "tally/companies/*/vouchers/prune", {W::Writes}, G::Firm,
+             {on<&S::tally, &TallyRoutes::pruneVouchers>}),
+        both("POST", "tally/companies/*/sync-done", {W::Writes}, G::Firm,
+             {on<&S::tally, &TallyRoutes::syncDone>}),
+        both("POST", "tally/companies/*/sync-failed", {W::Writes}, G::Firm,
+             {on<&S::tally, &TallyRoutes::syncFailed>}),
+        both("GET", "tally/companies/*/outbox", {W::Reads}, G::Firm, {on<&S::tally, &TallyRoutes::outbox>}),
+        both("POST", "tally/companies/*/outbox/claim", {W::Writes}, G::Firm,
+             {on<&S::tally, &TallyRoutes::claimJobs>}),
+        both("POST", "tally/companies/*/outbox/seed", {W::Writes}, G::Firm,
+             {on<&S::tally, &TallyRoutes::seedJobs>}),
+        both("DELETE", "tally/companies/*/outbox/*", {W::Writes}, G::Firm,
+             {on<&S::tally, &TallyRoutes::deleteJob>}),
+        both("POST", "tally/companies/*/outbox/*/retry", {W::Writes}, G::Firm,
+             {on<&S::tally, &TallyRoutes::retryJob>}),
+        both("POST", "tally/companies/*/outbox/*/result", {W::Writes}, G::Firm,
+             {on<&S::tally, &TallyRoutes::reportJob>}),
 
         // ---- Items, stock, godowns, categories, parties and their groups, expenses, journals.
 
@@ -203,76 +319,32 @@ const std::vector<Route> &routes()
         // ---- integrations.
 
         // ---- Until every area's endpoints are rows of their own: the traits and answers of whole areas.
-        // A look-up in an index costs less than handing it to a reader and the answer back; so does how far
-        // an import has come, which its sender asks while it waits.
-        both("GET", "imports/progress", {W::ReadsAtOnce}, G::Firm, {by<&S::imports>}),
         says("GET", "{reads}/next-number", {W::ReadsAtOnce}),
         // What reads a period's or the whole books' records: the reports, the checks of the books, the
         // returns, the cash book and the cheques.
         says("GET", "reports/*", {W::Reports}),
-        says("GET", "utilities/verify", {W::Reports}),
         says("GET", "tax-statements/*", {W::Reports}),
         says("GET", "cash-in-hand", {W::Reports}),
         says("GET", "cheques", {W::Reports}),
-        says("GET", "backup", {W::ReadsWhole}),
-        // The listing of kept backups may keep one (the schedule's), as making one by hand does: the one
-        // read that writes. Its backup is read on a reader; only keeping it takes the turn to write.
-        says("GET POST", "backups", {W::KeepsBackup}),
         // The map shows its tiles before any data (served before the table is asked who answers).
         says("GET", "tiles/*/**", {W::Reads, B::Open}),
         // Every other read: the summaries, the search, the collections' lists and records, the company, its
         // logins, its links and what long work keeps (imports, the Tally link, kept backups), all committed.
         says("GET", "**", {W::Reads}),
-        both("POST", "firms/restore",
-             {.work = W::Long, .body = B::Restore, .steps = steps::restore, .outlivesCaller = true},
-             G::SignedIn, {by<&S::backups>}),
-        both("POST", "parties/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
-             {by<&S::imports>}),
-        both("POST", "items/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
-             {by<&S::imports>}),
-        // A change of many items at once: sent again after its answer was lost, it meets its first answer
-        // rather than setting its figures again over what was changed since.
-        says("PATCH", "items/bulk", {.work = W::Long, .steps = steps::bulkChange, .remembered = true}),
-        // A company's deletion with all its records: once begun, the company is gone for everyone.
-        says("DELETE", "firms/*",
-             {.work = W::Long, .steps = steps::deletion, .outlivesCaller = true, .firmInPath = true}),
-        both("POST", "auth/login", {.body = B::Open, .password = plan::signIn, .signIn = true}, G::Open,
-             {signingIn}),
-        both("POST", "auth/master-login", {.body = B::Open, .password = plan::signIn, .signIn = true},
-             G::Open, {signingIn}),
-        both("POST", "auth/register", {.body = B::Open, .password = plan::registration}, G::Open,
-             {signingIn}),
-        says("POST", "auth/change-password", {.password = plan::passwordChange}),
-        says("POST", "users", {.password = plan::newMember}),
-        says("POST", "platform/tenants", {.password = plan::newTenant}),
-        says("POST", "platform/tenants/*/users/*/reset-password", {.password = plan::passwordReset}),
         // The records of the collections (documents, parties, items and the like), written by the routes
         // within the transaction they are given.
         says("!GET", "{records}/**", {W::WritesTogether}),
         // The other writes. No read comes here: every GET matched a row above.
         says("!GET", "**", {W::Writes}),
 
-        // Who answers each area. The master administrator's own:
-        answers("*", "platform/**", G::Master, {by<&S::platform>}),
-        // The logins' and the companies', which the master administrator reaches too.
-        answers("*", "backup/**", G::SignedIn, {by<&S::backups>}),
-        answers("*", "backups/**", G::SignedIn, {by<&S::backups>}),
-        answers("*", "firms/**", G::SignedIn, {by<&S::backups>, by<&S::accounts>}),
-        answers("*", "auth/**", G::SignedIn, {by<&S::accounts>}),
-        answers("*", "firm/**", G::SignedIn, {by<&S::accounts>}),
-        answers("*", "users/**", G::SignedIn, {by<&S::accounts>}),
-        // A firm's. Where an area's routes leave a request to the collections (or check it first, or follow
-        // it up), the collections answer after them.
-        answers("*", "utilities/**", G::Firm, {by<&S::utilities>}),
-        answers("*", "search/**", G::Firm, {by<&S::search>}),
-        answers("*", "dashboard/**", G::Firm, {by<&S::dashboard>}),
-        answers("*", "imports/**", G::Firm, {by<&S::imports>}),
+        // Who answers each area. A firm's. Where an area's routes leave a request to the collections (or
+        // check it
+        // first, or follow it up), the collections answer after them.
         answers("*", "integrations/**", G::Firm, {by<&S::integrations>}),
         answers("*", "messages/**", G::Firm, {by<&S::integrations>}),
         answers("*", "einvoice/**", G::Firm, {by<&S::integrations>}),
         answers("*", "online-payments/**", G::Firm, {by<&S::integrations>}),
         answers("*", "google-profile/**", G::Firm, {by<&S::integrations>}),
-        answers("*", "tally/**", G::Firm, {by<&S::tally>}),
         answers("*", "reports/**", G::Firm, {by<&S::reports>}),
         answers("*", "tax-statements/**", G::Firm, {by<&S::tax>, by<&S::collections>}),
         answers("*", "items/**", G::Firm,
@@ -296,8 +368,30 @@ const std::vector<Route> &routes()
         answers("*", "fund-adjustments/**", G::Firm, {by<&S::cashBank>, by<&S::collections>}),
         answers("*", "locations/**", G::Firm, {by<&S::locations>, by<&S::collections>}),
         answers("*", "reminders/**", G::Firm, {by<&S::locations>, by<&S::collections>}),
-        // Every other collection.
-        answers("*", "**", G::Firm, {by<&S::collections>}),
+        // The generic records of the collections, whose paths are data (collection_defs.cpp). A collection
+        // of one segment writes its records together with the other such writes.
+        both("GET", "{records}/next-number", {W::ReadsAtOnce}, G::Firm,
+             {on<&S::collections, &Collections::nextFreeNumber>,
+              on<&S::collections, &Collections::readRecord>}),
+        both("GET", "{collection}", {W::Reads}, G::Firm, {on<&S::collections, &Collections::listRecords>}),
+        both("GET", "{collection}/*", {W::Reads}, G::Firm, {on<&S::collections, &Collections::readRecord>}),
+        both("GET", "{children}", {W::Reads}, G::Firm, {on<&S::collections, &Collections::listChildren>}),
+        both("POST", "{children}", {W::WritesTogether}, G::Firm,
+             {on<&S::collections, &Collections::createChild>}),
+        both("POST", "{records}", {W::WritesTogether}, G::Firm,
+             {on<&S::collections, &Collections::createRecord>}),
+        both("PUT", "{records}", {W::WritesTogether}, G::Firm,
+             {on<&S::collections, &Collections::upsertRecord>}),
+        both("PATCH PUT", "{records}/*", {W::WritesTogether}, G::Firm,
+             {on<&S::collections, &Collections::changeRecord>}),
+        both("DELETE", "{records}/*", {W::WritesTogether}, G::Firm,
+             {on<&S::collections, &Collections::deleteRecord>}),
+        both("POST", "{collection}", {W::Writes}, G::Firm, {on<&S::collections, &Collections::createRecord>}),
+        both("PUT", "{collection}", {W::Writes}, G::Firm, {on<&S::collections, &Collections::upsertRecord>}),
+        both("PATCH PUT", "{collection}/*", {W::Writes}, G::Firm,
+             {on<&S::collections, &Collections::changeRecord>}),
+        both("DELETE", "{collection}/*", {W::Writes}, G::Firm,
+             {on<&S::collections, &Collections::deleteRecord>}),
     };
     return table;
 }
@@ -333,22 +427,74 @@ bool methodMatches(const QStringList &pattern, const QString &method)
     return pattern.contains(method);
 }
 
-bool pathMatches(const QStringList &pattern, const QStringList &segments)
+// The segments of the collections' paths, longer paths before their prefixes.
+const std::vector<QStringList> &collectionPaths()
 {
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QString &part = pattern[i];
-        if (part == QLatin1String("**"))
-            return true;
-        if (i >= segments.size())
-            return false;
-        if (part == QLatin1String("*"))
+    static const std::vector<QStringList> paths = [] {
+        std::vector<QStringList> result;
+        for (const CollectionDef &def : collectionDefs())
+            result.push_back(def.path.split(QLatin1Char('/')));
+        return result;
+    }();
+    return paths;
+}
+
+// How many segments from `from` a collection's path takes: that of the first collection whose path they
+// begin with (as the collections pick theirs), none when no collection's does.
+qsizetype collectionAt(const QStringList &segments, qsizetype from)
+{
+    for (const QStringList &path : collectionPaths()) {
+        if (segments.size() - from < path.size())
             continue;
-        if (part == QLatin1String("{records}")     ? !recordAreas().contains(segments[i])
-                : part == QLatin1String("{reads}") ? !readAreas().contains(segments[i])
-                                                   : part != segments[i])
+        if (std::equal(path.begin(), path.end(), segments.begin() + from))
+            return path.size();
+    }
+    return 0;
+}
+
+// Whether the three segments from `from` are the records of one parent: "<parent path>/<id>/<sub path>".
+bool childrenAt(const QStringList &segments, qsizetype from)
+{
+    if (segments.size() - from < 3)
+        return false;
+    for (const CollectionDef &def : collectionDefs()) {
+        if (!def.parentPath.isEmpty() && segments[from] == def.parentPath
+            && segments[from + 2] == def.subPath)
+            return true;
+    }
+    return false;
+}
+
+bool pathMatches(const QStringList &pattern, const QStringList &segments, qsizetype part = 0,
+                 qsizetype segment = 0)
+{
+    for (; part < pattern.size(); ++part, ++segment) {
+        const QString &token = pattern[part];
+        if (token == QLatin1String("**"))
+            return true;
+        if (segment >= segments.size())
+            return false;
+        if (token == QLatin1String("{collection}")) {
+            const qsizetype taken = collectionAt(segments, segment);
+            if (taken == 0)
+                return false;
+            segment += taken - 1;
+            continue;
+        }
+        if (token == QLatin1String("{children}")) {
+            if (!childrenAt(segments, segment))
+                return false;
+            segment += 2;
+            continue;
+        }
+        if (token == QLatin1String("*"))
+            continue;
+        if (token == QLatin1String("{records}")     ? !recordAreas().contains(segments[segment])
+                : token == QLatin1String("{reads}") ? !readAreas().contains(segments[segment])
+                                                    : token != segments[segment])
             return false;
     }
-    return pattern.size() == segments.size();
+    return segment == segments.size();
 }
 
 struct Row
@@ -387,8 +533,9 @@ const RouteAnswers &routeAnswers(const QString &method, const QStringList &segme
         if (row.route->answers && methodMatches(row.methods, method) && pathMatches(row.path, segments))
             return *row.route->answers;
     }
-    // The last row answers every request.
-    Q_UNREACHABLE();
+    // What no row takes belongs to a firm, and none of its routes answers it.
+    static const RouteAnswers nobody {G::Firm, {}};
+    return nobody;
 }
 
 } // namespace orvane::devserver
