@@ -72,27 +72,28 @@ ExpenseRoutes::ExpenseRoutes(Store &store, Collections &collections)
     , m_collections(collections)
 { }
 
-std::optional<Reply> ExpenseRoutes::route(const Request &request, const Caller &caller)
+Reply ExpenseRoutes::create(const Request &request, const Caller &caller)
 {
-    const QStringList &seg = request.segments;
-    const QString &m = request.method;
-    if (seg.isEmpty() || seg.size() > 2)
-        return std::nullopt;
-    if (seg[0] == kExpenses) {
-        if (seg.size() == 1 && m == QLatin1String("POST"))
-            return saveExpense(request, caller, std::nullopt);
-        if (seg.size() == 2 && m == QLatin1String("PUT"))
-            return saveExpense(request, caller, seg[1]);
-        return std::nullopt;
-    }
-    if (seg[0] != kCategories && seg[0] != kExpenseItems)
-        return std::nullopt;
-    if (seg[0] == kCategories && seg.size() == 2 && m == QLatin1String("DELETE"))
-        refuseUsedCategory(caller.firmId, seg[1]);
+    return saveExpense(request, caller, std::nullopt);
+}
+
+Reply ExpenseRoutes::replace(const Request &request, const Caller &caller)
+{
+    return saveExpense(request, caller, request.segments[1]);
+}
+
+std::optional<Reply> ExpenseRoutes::withTotals(const Request &request, const Caller &caller)
+{
     std::optional<Reply> reply = m_collections.route(request, caller);
     if (!reply)
         return std::nullopt;
-    return withTotals(caller, seg[0], std::move(*reply));
+    return addTotals(caller, request.segments[0], std::move(*reply));
+}
+
+std::optional<Reply> ExpenseRoutes::removeCategory(const Request &request, const Caller &caller)
+{
+    refuseUsedCategory(caller.firmId, request.segments[1]);
+    return withTotals(request, caller);
 }
 
 QJsonObject ExpenseRoutes::checkedExpense(Store &store, const QJsonObject &sent, const QString &firmId,
@@ -221,7 +222,7 @@ void ExpenseRoutes::refuseUsedCategory(const QString &firmId, const QString &cat
                      + s(" expenses. Delete them or move them to another category first."));
 }
 
-Reply ExpenseRoutes::withTotals(const Caller &caller, const QString &collection, Reply reply)
+Reply ExpenseRoutes::addTotals(const Caller &caller, const QString &collection, Reply reply)
 {
     if (reply.status >= 300)
         return reply;

@@ -25,7 +25,14 @@ class ExpenseRoutes
 public:
     ExpenseRoutes(Store &store, Collections &collections);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // "POST /expenses": saves a new expense.
+    Reply create(const Request &request, const Caller &caller);
+    // "PUT /expenses/{id}": saves the expense again.
+    Reply replace(const Request &request, const Caller &caller);
+    // The collection's answer of the expense categories or the expense items, with what was spent on each.
+    std::optional<Reply> withTotals(const Request &request, const Caller &caller);
+    // "DELETE /expense-categories/{id}": refuses (422) deleting a category that expenses still use.
+    std::optional<Reply> removeCategory(const Request &request, const Caller &caller);
 
     // The expense a body makes, worked out from its lines; refuses (422) one a save refuses. `firm` stands
     // for the firm's record when it is not stored yet (a restore).
@@ -36,7 +43,7 @@ private:
     Reply saveExpense(const Request &request, const Caller &caller, const std::optional<QString> &id);
     // Refuses (422) deleting a category that expenses still use.
     void refuseUsedCategory(const QString &firmId, const QString &categoryId);
-    Reply withTotals(const Caller &caller, const QString &collection, Reply reply);
+    Reply addTotals(const Caller &caller, const QString &collection, Reply reply);
 
     Store &m_store;
     Collections &m_collections;

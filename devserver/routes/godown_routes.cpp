@@ -47,41 +47,21 @@ GodownRoutes::GodownRoutes(Store &store)
     : m_store(store)
 { }
 
-std::optional<Reply> GodownRoutes::route(const Request &request, const Caller &caller)
+std::optional<Reply> GodownRoutes::removeItemStock(const Request &request, const Caller &caller)
 {
-    const QStringList &s = request.segments;
-    const QString &method = request.method;
-    if (s.first() == kGodowns) {
-        if (s.size() == 1 && method == QLatin1String("GET"))
-            return list(caller);
-        if (s.size() == 2 && s[1] == QLatin1String("transfer") && method == QLatin1String("POST"))
-            return transfer(request, caller);
-        if (s.size() == 3 && s[2] == QLatin1String("stock") && method == QLatin1String("GET"))
-            return storeStock(caller, s[1]);
-        if (s.size() == 2 && method == QLatin1String("DELETE"))
-            return removeStore(caller, s[1]);
-        return std::nullopt;
+    if (!allows(Access::NotSalesman, caller))
+        return std::nullopt; // the collection answers
+    // The item's store rows and its own stock entries (adjustments, transfers) go with it; the item itself is
+    // the collection's to delete, which refuses while documents name it.
+    const QString &itemId = request.segments[1];
+    for (const QJsonObject &row : m_store.records(caller.firmId, kHoldings)) {
+        if (row.value(QStringLiteral("itemId")).toString() == itemId)
+            m_store.deleteRecord(caller.firmId, kHoldings, idOf(row));
     }
-    if (s.first() == kItems && s.size() == 3 && s[2] == QLatin1String("godowns")
-        && method == QLatin1String("GET"))
-        return itemStores(caller, s[1]);
-    if (s.first() == kItems && s.size() == 2 && method == QLatin1String("DELETE")
-        && allows(Access::NotSalesman, caller)) {
-        // The item's store rows and its own stock entries (adjustments, transfers) go with it; the item
-        // itself is the collection's to delete, which refuses while documents name it.
-        for (const QJsonObject &row : m_store.records(caller.firmId, kHoldings)) {
-            if (row.value(QStringLiteral("itemId")).toString() == s[1])
-                m_store.deleteRecord(caller.firmId, kHoldings, idOf(row));
-        }
-        RecordQuery own;
-        own.parentId = s[1];
-        for (const QJsonObject &movement : m_store.findRecords(caller.firmId, kStockEntries, own))
-            m_store.deleteRecord(caller.firmId, kStockEntries, idOf(movement));
-        return std::nullopt;
-    }
-    if (s.first() == QLatin1String("categories") && s.size() == 2
-        && (method == QLatin1String("DELETE") || method == QLatin1String("PATCH")))
-        return categoryChanged(request, caller, s[1]);
+    RecordQuery own;
+    own.parentId = itemId;
+    for (const QJsonObject &movement : m_store.findRecords(caller.firmId, kStockEntries, own))
+        m_store.deleteRecord(caller.firmId, kStockEntries, idOf(movement));
     return std::nullopt;
 }
 
@@ -107,7 +87,7 @@ void GodownRoutes::setHolding(const QString &firmId, const QString &itemId, cons
     setStoreHolding(m_store, firmId, itemId, godownId, quantity);
 }
 
-Reply GodownRoutes::list(const Caller &caller)
+Reply GodownRoutes::list(const Request &, const Caller &caller)
 {
     // Per store: the items it holds (a positive quantity) and their value.
     QHash<QString, qint64> counts;
@@ -136,8 +116,9 @@ Reply GodownRoutes::list(const Caller &caller)
     return Reply {200, answer};
 }
 
-Reply GodownRoutes::storeStock(const Caller &caller, const QString &godownId)
+Reply GodownRoutes::storeStock(const Request &request, const Caller &caller)
 {
+    const QString &godownId = request.segments[1];
     const QString key = godownId == kMain ? QString() : godownId;
     if (!key.isEmpty() && !m_store.record(caller.firmId, kGodowns, key))
         throwNotFound();
@@ -159,8 +140,9 @@ Reply GodownRoutes::storeStock(const Caller &caller, const QString &godownId)
     return Reply {200, answer};
 }
 
-Reply GodownRoutes::itemStores(const Caller &caller, const QString &itemId)
+Reply GodownRoutes::itemStores(const Request &request, const Caller &caller)
 {
+    const QString &itemId = request.segments[1];
     const auto item = m_store.record(caller.firmId, kItems, itemId);
     if (!item)
         throwNotFound();
@@ -266,8 +248,9 @@ Reply GodownRoutes::transfer(const Request &request, const Caller &caller)
     return Reply {201, QJsonObject {{QStringLiteral("ok"), true}}};
 }
 
-std::optional<Reply> GodownRoutes::removeStore(const Caller &caller, const QString &godownId)
+std::optional<Reply> GodownRoutes::removeStore(const Request &request, const Caller &caller)
 {
+    const QString &godownId = request.segments[1];
     if (!allows(Access::NotSalesman, caller) || !m_store.record(caller.firmId, kGodowns, godownId))
         return std::nullopt; // the collection answers
     for (const QJsonObject &row : m_store.records(caller.firmId, kHoldings)) {
@@ -278,9 +261,9 @@ std::optional<Reply> GodownRoutes::removeStore(const Caller &caller, const QStri
     return std::nullopt;
 }
 
-std::optional<Reply> GodownRoutes::categoryChanged(const Request &request, const Caller &caller,
-                                                   const QString &id)
+std::optional<Reply> GodownRoutes::categoryChanged(const Request &request, const Caller &caller)
 {
+    const QString &id = request.segments[1];
     if (!allows(Access::NotSalesman, caller)
         || !m_store.record(caller.firmId, QStringLiteral("categories"), id))
         return std::nullopt; // the collection answers

@@ -20,16 +20,25 @@ class GodownRoutes
 public:
     explicit GodownRoutes(Store &store);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // "GET /godowns": the main store, then each store, with the items it holds and their value.
+    Reply list(const Request &request, const Caller &caller);
+    // "GET /godowns/{id}/stock" ("main" for the main store): what the store holds of each product.
+    Reply storeStock(const Request &request, const Caller &caller);
+    // "GET /items/{id}/godowns": what each store holds of the item.
+    Reply itemStores(const Request &request, const Caller &caller);
+    // "POST /godowns/transfer": moves stock from one store to another.
+    Reply transfer(const Request &request, const Caller &caller);
+
+    // What goes before the collection deletes or changes the record; none of them answers, so the
+    // collection answers after them.
+    // "DELETE /godowns/{id}": refuses deleting a store that holds stock.
+    std::optional<Reply> removeStore(const Request &request, const Caller &caller);
+    // "DELETE /items/{id}": the item's store rows and its own stock entries go with it.
+    std::optional<Reply> removeItemStock(const Request &request, const Caller &caller);
+    // "PATCH" or "DELETE /categories/{id}": the items of the category follow it.
+    std::optional<Reply> categoryChanged(const Request &request, const Caller &caller);
 
 private:
-    Reply list(const Caller &caller);
-    Reply storeStock(const Caller &caller, const QString &godownId);
-    Reply itemStores(const Caller &caller, const QString &itemId);
-    Reply transfer(const Request &request, const Caller &caller);
-    std::optional<Reply> removeStore(const Caller &caller, const QString &godownId);
-    std::optional<Reply> categoryChanged(const Request &request, const Caller &caller, const QString &id);
-
     // What each store (by id; "" for the main store) holds of `item`.
     QHash<QString, double> holdings(const QString &firmId, const QJsonObject &item);
     void setHolding(const QString &firmId, const QString &itemId, const QString &godownId, double quantity);

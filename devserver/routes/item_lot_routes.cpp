@@ -10,14 +10,19 @@ ItemLotRoutes::ItemLotRoutes(Store &store)
     : m_store(store)
 { }
 
-std::optional<Reply> ItemLotRoutes::route(const Request &request, const Caller &caller)
+Reply ItemLotRoutes::batches(const Request &request, const Caller &caller)
+{
+    return lots(request, caller, true);
+}
+
+Reply ItemLotRoutes::serials(const Request &request, const Caller &caller)
+{
+    return lots(request, caller, false);
+}
+
+Reply ItemLotRoutes::lots(const Request &request, const Caller &caller, bool batches)
 {
     const QStringList &seg = request.segments;
-    if (seg.size() != 3 || seg[0] != QLatin1String("items") || request.method != QLatin1String("GET"))
-        return std::nullopt;
-    const bool batches = seg[2] == QLatin1String("batches");
-    if (!batches && seg[2] != QLatin1String("serials"))
-        return std::nullopt;
     if (!m_store.record(caller.firmId, QStringLiteral("items"), seg[1]))
         throwNotFound();
     const QString godown = request.queryValue(QStringLiteral("godownId"));

@@ -2,8 +2,6 @@
 
 #include "http/http_types.h"
 
-#include <optional>
-
 namespace orvane::devserver {
 
 class Store;
@@ -15,9 +13,14 @@ class ItemLotRoutes
 public:
     explicit ItemLotRoutes(Store &store);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // "GET /items/{id}/batches": the item's batches, of one store when the query names "godownId".
+    Reply batches(const Request &request, const Caller &caller);
+    // "GET /items/{id}/serials": the serial numbers of the item not sold.
+    Reply serials(const Request &request, const Caller &caller);
 
 private:
+    Reply lots(const Request &request, const Caller &caller, bool batches);
+
     Store &m_store;
 };
 

@@ -66,27 +66,24 @@ JournalRoutes::JournalRoutes(Store &store, Collections &collections)
     , m_collections(collections)
 { }
 
-std::optional<Reply> JournalRoutes::route(const Request &request, const Caller &caller)
+Reply JournalRoutes::create(const Request &request, const Caller &caller)
 {
-    const QStringList &seg = request.segments;
-    const QString &m = request.method;
-    if (seg.isEmpty() || (seg[0] != kJournals && seg[0] != kLedgers))
+    return saveJournal(request, caller, std::nullopt);
+}
+
+std::optional<Reply> JournalRoutes::replace(const Request &request, const Caller &caller)
+{
+    if (request.segments[1] == QLatin1String("next-number"))
         return std::nullopt;
-    if (seg[0] == kJournals) {
-        if (seg.size() == 1 && m == QLatin1String("POST"))
-            return saveJournal(request, caller, std::nullopt);
-        if (seg.size() == 2 && seg[1] != QLatin1String("next-number") && m == QLatin1String("PUT"))
-            return saveJournal(request, caller, seg[1]);
-        return std::nullopt;
-    }
-    if (seg.size() == 2 && m == QLatin1String("DELETE"))
-        return deleteLedger(request, caller, seg[1]);
-    if (seg.size() > 2)
-        return std::nullopt;
+    return saveJournal(request, caller, request.segments[1]);
+}
+
+std::optional<Reply> JournalRoutes::withBalances(const Request &request, const Caller &caller)
+{
     std::optional<Reply> reply = m_collections.route(request, caller);
     if (!reply)
         return std::nullopt;
-    return withBalances(caller, std::move(*reply));
+    return addBalances(caller, std::move(*reply));
 }
 
 QJsonObject checkedJournalEntry(const QJsonObject &body, const QHash<QString, QString> &ledgers,
@@ -169,8 +166,9 @@ Reply JournalRoutes::saveJournal(const Request &request, const Caller &caller,
     return *reply;
 }
 
-Reply JournalRoutes::deleteLedger(const Request &request, const Caller &caller, const QString &id)
+Reply JournalRoutes::removeLedger(const Request &request, const Caller &caller)
 {
+    const QString &id = request.segments[1];
     if (!allows(collectionDef(kLedgers).write, caller))
         throwForbidden();
     for (const QJsonObject &entry : m_store.records(caller.firmId, kJournals)) {
@@ -188,7 +186,7 @@ Reply JournalRoutes::deleteLedger(const Request &request, const Caller &caller, 
     return *reply;
 }
 
-Reply JournalRoutes::withBalances(const Caller &caller, Reply reply)
+Reply JournalRoutes::addBalances(const Caller &caller, Reply reply)
 {
     if (reply.status < 200 || reply.status >= 300)
         return reply;

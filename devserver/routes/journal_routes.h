@@ -24,13 +24,19 @@ class JournalRoutes
 public:
     JournalRoutes(Store &store, Collections &collections);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // "POST /journals": saves a new entry.
+    Reply create(const Request &request, const Caller &caller);
+    // "PUT /journals/{id}": saves the entry again; none for "next-number", which is no entry's id.
+    std::optional<Reply> replace(const Request &request, const Caller &caller);
+    // "DELETE /ledger-accounts/{id}": refuses (409) deleting an account a journal line uses.
+    Reply removeLedger(const Request &request, const Caller &caller);
+    // The collection's answer of the ledger accounts, each with its balance.
+    std::optional<Reply> withBalances(const Request &request, const Caller &caller);
 
 private:
     Reply saveJournal(const Request &request, const Caller &caller, const std::optional<QString> &id);
-    Reply deleteLedger(const Request &request, const Caller &caller, const QString &id);
     QJsonObject checkedEntry(const QJsonObject &body, const QString &firmId);
-    Reply withBalances(const Caller &caller, Reply reply);
+    Reply addBalances(const Caller &caller, Reply reply);
 
     Store &m_store;
     Collections &m_collections;

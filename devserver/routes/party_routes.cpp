@@ -75,33 +75,23 @@ PartyRoutes::PartyRoutes(Store &store, Collections &collections)
     , m_collections(collections)
 { }
 
-std::optional<Reply> PartyRoutes::route(const Request &request, const Caller &caller)
+std::optional<Reply> PartyRoutes::checkedWrite(const Request &request, const Caller &caller)
 {
-    const QStringList &seg = request.segments;
-    if (seg.isEmpty())
+    if (!request.body.isObject())
         return std::nullopt;
-    const QString &method = request.method;
-    if (seg[0] == kParties) {
-        if (seg.size() == 3 && seg[2] == QLatin1String("transactions") && method == QLatin1String("GET"))
-            return transactions(caller, seg[1]);
-        const bool writes = (seg.size() == 1 && method == QLatin1String("POST"))
-            || (seg.size() == 2 && method == QLatin1String("PATCH"));
-        if (!writes || !request.body.isObject())
-            return std::nullopt;
-        Request checked = request;
-        QJsonObject body = request.body.toObject();
-        checkGstin(body);
-        checked.body = body;
-        return m_collections.route(checked, caller);
-    }
-    if (seg[0] == kGroups && seg.size() == 2
-        && (method == QLatin1String("PATCH") || method == QLatin1String("DELETE"))) {
-        std::optional<Reply> reply = m_collections.route(request, caller);
-        if (reply && reply->status >= 200 && reply->status < 300)
-            followGroup(caller.firmId, seg[1]);
-        return reply;
-    }
-    return std::nullopt;
+    Request checked = request;
+    QJsonObject body = request.body.toObject();
+    checkGstin(body);
+    checked.body = body;
+    return m_collections.route(checked, caller);
+}
+
+std::optional<Reply> PartyRoutes::groupChanged(const Request &request, const Caller &caller)
+{
+    std::optional<Reply> reply = m_collections.route(request, caller);
+    if (reply && reply->status >= 200 && reply->status < 300)
+        followGroup(caller.firmId, request.segments[1]);
+    return reply;
 }
 
 void PartyRoutes::followGroup(const QString &firmId, const QString &groupId)
@@ -120,8 +110,9 @@ void PartyRoutes::followGroup(const QString &firmId, const QString &groupId)
     }
 }
 
-Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
+Reply PartyRoutes::transactions(const Request &request, const Caller &caller)
 {
+    const QString &partyId = request.segments[1];
     const std::optional<QJsonObject> party = m_store.record(caller.firmId, kParties, partyId);
     const bool ownOnly = keepsToOwnData(m_store, caller);
     if (!party || (ownOnly && party->value(s("assignedUserId")).toString() != caller.userId))

@@ -17,10 +17,15 @@ class PartyRoutes
 public:
     PartyRoutes(Store &store, Collections &collections);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // "GET /parties/{id}/transactions": the party's statement.
+    Reply transactions(const Request &request, const Caller &caller);
+    // "POST /parties" and "PATCH /parties/{id}": the collection's write of a body whose GSTIN is checked;
+    // none for a body that is not an object, which the collection answers.
+    std::optional<Reply> checkedWrite(const Request &request, const Caller &caller);
+    // "PATCH" and "DELETE /party-groups/{id}": the collection's write, which the group's parties follow.
+    std::optional<Reply> groupChanged(const Request &request, const Caller &caller);
 
 private:
-    Reply transactions(const Caller &caller, const QString &partyId);
     // Brings the group name of the group's parties up to date; a deleted group leaves them without one.
     void followGroup(const QString &firmId, const QString &groupId);
 

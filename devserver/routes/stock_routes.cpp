@@ -30,23 +30,17 @@ StockRoutes::StockRoutes(Store &store)
     : m_store(store)
 { }
 
-std::optional<Reply> StockRoutes::route(const Request &request, const Caller &caller)
+QJsonObject StockRoutes::itemOf(const Request &request, const Caller &caller)
 {
-    const QStringList &s = request.segments;
-    if (s.size() != 3 || s[0] != kItems)
-        return std::nullopt;
-    const bool isAdjust = s[2] == QLatin1String("adjust") && request.method == QLatin1String("POST");
-    const bool isMovements = s[2] == QLatin1String("movements") && request.method == QLatin1String("GET");
-    if (!isAdjust && !isMovements)
-        return std::nullopt;
-    const auto item = m_store.record(caller.firmId, kItems, s[1]);
+    const auto item = m_store.record(caller.firmId, kItems, request.segments[1]);
     if (!item)
         throwNotFound();
-    return isAdjust ? adjust(request, caller, *item) : movements(caller, *item);
+    return *item;
 }
 
-Reply StockRoutes::adjust(const Request &request, const Caller &caller, QJsonObject item)
+Reply StockRoutes::adjust(const Request &request, const Caller &caller)
 {
+    QJsonObject item = itemOf(request, caller);
     if (!allows(Access::NotSalesman, caller))
         throwForbidden();
     if (item.value(QStringLiteral("type")).toString() != QLatin1String("product"))
@@ -89,8 +83,9 @@ Reply StockRoutes::adjust(const Request &request, const Caller &caller, QJsonObj
     return Reply {201, movement};
 }
 
-Reply StockRoutes::movements(const Caller &caller, const QJsonObject &item)
+Reply StockRoutes::movements(const Request &request, const Caller &caller)
 {
+    const QJsonObject item = itemOf(request, caller);
     QList<QJsonObject> rows;
     QJsonObject opening {{QStringLiteral("type"), QStringLiteral("opening")},
                          {QStringLiteral("quantity"), item.value(QStringLiteral("openingQty")).toDouble()},

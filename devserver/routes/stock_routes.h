@@ -2,8 +2,6 @@
 
 #include "http/http_types.h"
 
-#include <optional>
-
 namespace orvane::devserver {
 
 class Store;
@@ -15,11 +13,14 @@ class StockRoutes
 public:
     explicit StockRoutes(Store &store);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // "POST /items/{id}/adjust": adds to or takes from a product's stock.
+    Reply adjust(const Request &request, const Caller &caller);
+    // "GET /items/{id}/movements": the item's stock history, newest first.
+    Reply movements(const Request &request, const Caller &caller);
 
 private:
-    Reply adjust(const Request &request, const Caller &caller, QJsonObject item);
-    Reply movements(const Caller &caller, const QJsonObject &item);
+    // The item the path names; refuses (404) one the firm does not have.
+    QJsonObject itemOf(const Request &request, const Caller &caller);
 
     Store &m_store;
 };
