@@ -411,8 +411,7 @@ const std::vector<Route> &routes()
         says("!GET", "**", {W::Writes}),
 
         // Who answers each area. A firm's. Where an area's routes leave a request to the collections (or
-        // check it
-        // first, or follow it up), the collections answer after them.
+        // check it first, or follow it up), the collections answer after them.
         answers("*", "integrations/**", G::Firm, {by<&S::integrations>}),
         answers("*", "messages/**", G::Firm, {by<&S::integrations>}),
         answers("*", "einvoice/**", G::Firm, {by<&S::integrations>}),
