@@ -761,7 +761,7 @@ std::optional<Reply> IntegrationRoutes::payments(const Request &request, const C
                                QJsonArray {QJsonObject {{s("invoiceId"), invoice.value(s("id"))},
                                                         {s("amount"), std::min(amount, owed)}}});
             record.body = payment;
-            const auto saved = PaymentRoutes(m_store, m_collections).route(record, caller);
+            const auto saved = PaymentRoutes(m_store, m_collections).save(record, caller);
             if (saved)
                 link->insert(s("paymentId"), saved->body.toObject().value(s("id")));
             link->insert(s("status"), s("paid"));
