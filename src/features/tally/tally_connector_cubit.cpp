@@ -515,15 +515,37 @@ QCoro::Task<> TallyConnectorCubit::unlink(TallyCompany company)
 QCoro::Task<> TallyConnectorCubit::saveSettings(TallyConnectorSettings settings)
 {
     auto self = selfAs<TallyConnectorCubit>();
-    const bool moved = settings.host != state().settings.host || settings.port != state().settings.port;
+    const TallyConnectorSettings before = state().settings;
+    const bool moved = settings.host != before.host || settings.port != before.port;
     {
         auto s = state();
         s.settings = settings;
         emit(std::move(s));
     }
-    co_await m_prefs->write(QString::fromLatin1(TallyConnectorSettings::prefKey),
-                            QString::fromUtf8(settings.toJson()));
-    if (moved && !isClosed())
+    std::optional<QString> failure;
+    try {
+        co_await m_prefs->write(QString::fromLatin1(TallyConnectorSettings::prefKey),
+                                QString::fromUtf8(settings.toJson()));
+    } catch (...) {
+        failure = ApiException::from(std::current_exception()).message();
+    }
+    if (isClosed())
+        co_return;
+    const QString notStored = QStringLiteral("Could not save the Tally settings on this PC.");
+    auto s = state();
+    if (failure) {
+        // What this PC does not hold is not in force: the settings stored stay, and the list says why.
+        if (s.settings == settings)
+            s.settings = before;
+        s.error = notStored + QLatin1Char(' ') + *failure;
+        emit(std::move(s));
+        co_return;
+    }
+    if (s.error && s.error->startsWith(notStored)) {
+        s.error.reset();
+        emit(std::move(s));
+    }
+    if (moved)
         co_await checkTally(false);
 }
 
