@@ -512,7 +512,8 @@ QCoro::Task<> TallyConnectorCubit::unlink(TallyCompany company)
     emit(std::move(s));
 }
 
-QCoro::Task<> TallyConnectorCubit::saveSettings(TallyConnectorSettings settings)
+QCoro::Task<> TallyConnectorCubit::saveSettings(TallyConnectorSettings settings,
+                                                std::function<void(bool)> stored)
 {
     auto self = selfAs<TallyConnectorCubit>();
     const TallyConnectorSettings before = state().settings;
@@ -529,8 +530,11 @@ QCoro::Task<> TallyConnectorCubit::saveSettings(TallyConnectorSettings settings)
     } catch (...) {
         failure = ApiException::from(std::current_exception()).message();
     }
-    if (isClosed())
+    if (isClosed()) {
+        if (stored)
+            stored(!failure);
         co_return;
+    }
     const QString notStored = QStringLiteral("Could not save the Tally settings on this PC.");
     auto s = state();
     if (failure) {
@@ -539,12 +543,16 @@ QCoro::Task<> TallyConnectorCubit::saveSettings(TallyConnectorSettings settings)
             s.settings = before;
         s.error = notStored + QLatin1Char(' ') + *failure;
         emit(std::move(s));
+        if (stored)
+            stored(false);
         co_return;
     }
     if (s.error && s.error->startsWith(notStored)) {
         s.error.reset();
         emit(std::move(s));
     }
+    if (stored)
+        stored(true);
     if (moved)
         co_await checkTally(false);
 }
