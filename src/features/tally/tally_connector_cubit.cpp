@@ -523,31 +523,31 @@ QCoro::Task<> TallyConnectorCubit::saveSettings(TallyConnectorSettings settings,
         s.settings = settings;
         emit(std::move(s));
     }
-    std::optional<QString> failure;
+    bool failed = false;
     try {
         co_await m_prefs->write(QString::fromLatin1(TallyConnectorSettings::prefKey),
                                 QString::fromUtf8(settings.toJson()));
     } catch (...) {
-        failure = ApiException::from(std::current_exception()).message();
+        failed = true;
     }
     if (isClosed()) {
         if (stored)
-            stored(!failure);
+            stored(!failed);
         co_return;
     }
-    const QString notStored = QStringLiteral("Could not save the Tally settings on this PC.");
+    const QString notStored = QStringLiteral("Could not save the Tally settings on this PC. Try again.");
     auto s = state();
-    if (failure) {
+    if (failed) {
         // What this PC does not hold is not in force: the settings stored stay, and the list says why.
         if (s.settings == settings)
             s.settings = before;
-        s.error = notStored + QLatin1Char(' ') + *failure;
+        s.error = notStored;
         emit(std::move(s));
         if (stored)
             stored(false);
         co_return;
     }
-    if (s.error && s.error->startsWith(notStored)) {
+    if (s.error == notStored) {
         s.error.reset();
         emit(std::move(s));
     }

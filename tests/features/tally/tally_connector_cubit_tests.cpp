@@ -271,9 +271,7 @@ TEST_F(TallyConnectorTest, SettingsThatCouldNotBeStoredGoBackAndSayWhy)
     m_stores.prefs.refuseWrites = 1;
     EXPECT_NO_THROW(runTask(cubit->setSyncing(kAshaGuid, false), kWait));
     EXPECT_EQ(state().settings, before) << "the company is still synced, as stored";
-    ASSERT_TRUE(state().error);
-    EXPECT_TRUE(state().error->startsWith(u"Could not save the Tally settings on this PC."_s))
-        << state().error->toStdString();
+    EXPECT_EQ(state().error, u"Could not save the Tally settings on this PC. Try again."_s);
 
     TallyConnectorSettings schedule = before;
     schedule.intervalMinutes = 5;

@@ -333,8 +333,8 @@ TEST_F(TallyScreens, SettingsDialogStaysOpenWithTheTypedValuesWhenTheyCannotBeSt
     EXPECT_EQ(dialog->minutesField()->text(), u"5"_s);
     EXPECT_EQ(cubit->state().settings.intervalMinutes, 30);
     ASSERT_TRUE(waitUntil([&] { return !currentNoticeText(dialog.data()).isEmpty(); }));
-    EXPECT_TRUE(
-        currentNoticeText(dialog.data()).startsWith(u"Could not save the Tally settings on this PC."_s));
+    EXPECT_EQ(currentNoticeText(dialog.data()),
+              u"Could not save the Tally settings on this PC. Try again."_s);
 
     // Pressed again and stored: in force, and the dialog goes.
     dialog->saveButton()->click();
