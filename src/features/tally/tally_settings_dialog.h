@@ -19,8 +19,8 @@ namespace orvane {
 class TallyConnectorCubit;
 
 // "Connection settings": where TallyPrime answers and when the connector syncs by itself. The fields are
-// checked when Save is pressed; valid settings close the dialog and go to the connector, which stores them
-// and checks TallyPrime again when the host or the port changed.
+// checked when Save is pressed; valid settings go to the connector, which stores them and checks TallyPrime
+// again when the host or the port changed. The dialog closes once they are stored and stays otherwise.
 class TallySettingsDialog : public QDialog
 {
     Q_OBJECT

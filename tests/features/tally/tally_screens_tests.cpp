@@ -10,6 +10,7 @@
 #include "features/tally/tally_texts.h"
 #include "features/tally/tally_waiting_dialog.h"
 #include "shared/format.h"
+#include "shared/notices.h"
 #include "shared/rows_card.h"
 #include "support/run_task.h"
 #include "support/signed_in_rig.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -309,6 +311,35 @@ TEST_F(TallyScreens, SettingsDialogChecksOnlyOnSave)
     EXPECT_EQ(off->intervalMinutes, 30);
     EXPECT_EQ(off->host, u"pc"_s);
     delete dialog;
+}
+
+// Save closes the dialog only once the settings are stored on this PC; when they cannot be, the dialog stays
+// with what was typed and says why.
+TEST_F(TallyScreens, SettingsDialogStaysOpenWithTheTypedValuesWhenTheyCannotBeStored)
+{
+    TallyConnectorState s;
+    s.settings.host = u"127.0.0.1"_s;
+    s.settings.intervalMinutes = 30;
+    cubit->show(s);
+    QPointer<TallySettingsDialog> dialog = new TallySettingsDialog(cubit);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->minutesField()->setText(u"5"_s);
+    m_stores.prefs.refuseWrites = 1;
+    dialog->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().error.has_value(); }));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->minutesField()->text(), u"5"_s);
+    EXPECT_EQ(cubit->state().settings.intervalMinutes, 30);
+    ASSERT_TRUE(waitUntil([&] { return !currentNoticeText(dialog.data()).isEmpty(); }));
+    EXPECT_EQ(currentNoticeText(dialog.data()),
+              u"Could not save the Tally settings on this PC. Try again."_s);
+
+    // Pressed again and stored: in force, and the dialog goes.
+    dialog->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialog; }));
+    EXPECT_EQ(cubit->state().settings.intervalMinutes, 5);
 }
 
 TEST_F(TallyScreens, SetupGuideTicksItsStepsFromTheState)
