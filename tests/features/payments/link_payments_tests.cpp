@@ -3,6 +3,7 @@
 #include "features/payments/link_payments_dialog.h"
 #include "payments_rig.h"
 #include "support/run_task.h"
+#include "support/escape_asks.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +163,24 @@ TEST_F(LinkPaymentsDialogTest, FillThenSaveClosesAndABadEntryDisablesSave)
     dialog->saveButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
     EXPECT_EQ(rig.rig.service.requestsTo("PUT", s("/payments/invoice-links/d1")).size(), 1);
+}
+
+// Escape on amounts typed against the payments asks before dropping them; an untouched dialog closes at once.
+TEST_F(LinkPaymentsDialogTest, EscapeAsksOnlyAfterAnAmountWasTyped)
+{
+    rig.rig.service.on(
+        "GET", s("/payments/linkable"),
+        FakeAnswer::json(QJsonObject {{s("due"), 1000}, {s("payments"), QJsonArray {linkable(s("r1"), 600)}}}));
+    QWidget page;
+    page.show();
+    test::expectEscapeAsksOnlyAfterTyping(
+        {[&]() -> QDialog * {
+             auto *dialog = showLinkPaymentsDialog(&page, rig.payments, s("d1"), s("Link payments"));
+             EXPECT_TRUE(
+                 test::waitUntil([&] { return dialog->cubit().state().status == LoadStatus::success; }));
+             return dialog;
+         },
+         [](QDialog *d) { return static_cast<LinkPaymentsDialog *>(d)->linkBox(s("r1")); }, s("250")});
 }
 
 } // namespace
