@@ -350,7 +350,8 @@ TEST_F(FirmTest, EscapeWhileTheProfileSavesKeepsWhatIsBeingSaved)
 {
     test::ProgramKeys keys;
     session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
-    rig.service.on("GET", QStringLiteral("/firm"), FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A1"))));
+    rig.service.on("GET", QStringLiteral("/firm"),
+                   FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A1"))));
     QJsonObject saved = firmJson(QStringLiteral("f1"), QStringLiteral("A1"));
     saved.insert(QStringLiteral("pincode"), QStringLiteral("411001"));
     rig.service.on("PATCH", QStringLiteral("/firm"), FakeAnswer::json(saved).heldBack());

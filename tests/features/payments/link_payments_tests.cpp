@@ -1,9 +1,9 @@
 #include "features/payments/link_payments_cubit.h"
-#include "support/test_text.h"
 #include "features/payments/link_payments_dialog.h"
 #include "payments_rig.h"
-#include "support/run_task.h"
 #include "support/escape_asks.h"
+#include "support/run_task.h"
+#include "support/test_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -168,9 +168,9 @@ TEST_F(LinkPaymentsDialogTest, FillThenSaveClosesAndABadEntryDisablesSave)
 // Escape on amounts typed against the payments asks before dropping them; an untouched dialog closes at once.
 TEST_F(LinkPaymentsDialogTest, EscapeAsksOnlyAfterAnAmountWasTyped)
 {
-    rig.rig.service.on(
-        "GET", s("/payments/linkable"),
-        FakeAnswer::json(QJsonObject {{s("due"), 1000}, {s("payments"), QJsonArray {linkable(s("r1"), 600)}}}));
+    rig.rig.service.on("GET", s("/payments/linkable"),
+                       FakeAnswer::json(QJsonObject {{s("due"), 1000},
+                                                     {s("payments"), QJsonArray {linkable(s("r1"), 600)}}}));
     QWidget page;
     page.show();
     test::expectEscapeAsksOnlyAfterTyping(

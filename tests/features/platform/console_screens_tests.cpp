@@ -11,8 +11,8 @@
 #include "features/platform/tenant_users_dialog.h"
 #include "shared/empty_state.h"
 #include "shared/notices.h"
-#include "support/run_task.h"
 #include "support/escape_asks.h"
+#include "support/run_task.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -338,13 +338,13 @@ TEST(AuditScreenTest, AFilteredEmptyLogNamesThisBusinessAndOffersAll)
 TEST_F(TenantDialogTest, EscapeAsksOnlyAfterTyping)
 {
     delete dialog;
-    test::expectEscapeAsksOnlyAfterTyping({[&]() -> QDialog * {
-                                               dialog = new TenantDialog(cubit, &console);
-                                               dialog->show();
-                                               return dialog;
-                                           },
-                                           [](QDialog *d) { return static_cast<TenantDialog *>(d)->firmName(); },
-                                           u"Acme Traders"_s});
+    test::expectEscapeAsksOnlyAfterTyping(
+        {[&]() -> QDialog * {
+             dialog = new TenantDialog(cubit, &console);
+             dialog->show();
+             return dialog;
+         },
+         [](QDialog *d) { return static_cast<TenantDialog *>(d)->firmName(); }, u"Acme Traders"_s});
     dialog = nullptr;
 }
 

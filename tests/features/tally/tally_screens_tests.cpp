@@ -11,9 +11,9 @@
 #include "features/tally/tally_waiting_dialog.h"
 #include "shared/format.h"
 #include "shared/rows_card.h"
+#include "support/escape_asks.h"
 #include "support/run_task.h"
 #include "support/signed_in_rig.h"
-#include "support/escape_asks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -394,13 +394,13 @@ TEST_F(TallyScreens, SettingsDialogAsksBeforeEscapeDropsTypedSettings)
     TallyConnectorState s;
     s.settings.host = u"127.0.0.1"_s;
     cubit->show(s);
-    expectEscapeAsksOnlyAfterTyping({[&]() -> QDialog * {
-                                         auto *dialog = new TallySettingsDialog(cubit);
-                                         dialog->show();
-                                         return dialog;
-                                     },
-                                     [](QDialog *d) { return static_cast<TallySettingsDialog *>(d)->hostField(); },
-                                     u"tally-pc"_s});
+    expectEscapeAsksOnlyAfterTyping(
+        {[&]() -> QDialog * {
+             auto *dialog = new TallySettingsDialog(cubit);
+             dialog->show();
+             return dialog;
+         },
+         [](QDialog *d) { return static_cast<TallySettingsDialog *>(d)->hostField(); }, u"tally-pc"_s});
 }
 
 } // namespace

@@ -12,10 +12,10 @@
 #include "shared/field_validator.h"
 #include "shared/file_dialogs.h"
 #include "shared/notices.h"
+#include "support/escape_asks.h"
 #include "support/fake_file_dialogs.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
-#include "support/escape_asks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -566,7 +566,8 @@ TEST(ChallanDialogKeys, EscapeAsksOnlyAfterTyping)
     host.show();
     test::expectEscapeAsksOnlyAfterTyping(
         {[&]() -> QDialog * {
-             auto *dialog = new ChallanDialog(QStringLiteral("Q1 2026-27"), QStringLiteral("2026-07-15"), &host);
+             auto *dialog =
+                 new ChallanDialog(QStringLiteral("Q1 2026-27"), QStringLiteral("2026-07-15"), &host);
              dialog->show();
              return dialog;
          },

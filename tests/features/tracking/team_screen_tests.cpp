@@ -9,9 +9,9 @@
 #include "features/tracking/zones_dialog.h"
 #include "shared/notices.h"
 #include "shared/rows_card.h"
+#include "support/escape_asks.h"
 #include "support/fake_links.h"
 #include "support/run_task.h"
-#include "support/escape_asks.h"
 
 #include <QComboBox>
 #include <QJsonArray>
