@@ -183,5 +183,28 @@ TEST_F(LinkPaymentsDialogTest, EscapeAsksOnlyAfterAnAmountWasTyped)
          [](QDialog *d) { return static_cast<LinkPaymentsDialog *>(d)->linkBox(s("r1")); }, s("250")});
 }
 
+// A key pressed while the payments load is no change: the amounts already linked that the load shows are
+// what the dialog starts from, and Escape closes it at once.
+TEST_F(LinkPaymentsDialogTest, AKeyWhileLoadingIsNoChangeToAskAbout)
+{
+    rig.rig.service.on(
+        "GET", s("/payments/linkable"),
+        FakeAnswer::json(
+            QJsonObject {{s("due"), 1000}, {s("payments"), QJsonArray {linkable(s("r1"), 600, 300)}}})
+            .heldBack());
+    QWidget page;
+    page.show();
+    QPointer<LinkPaymentsDialog> dialog =
+        showLinkPaymentsDialog(&page, rig.payments, s("d1"), s("Link payments"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTest::keyClick(dialog, Qt::Key_Tab);
+    ASSERT_TRUE(rig.rig.service.release());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->cubit().state().status == LoadStatus::success; }));
+    ASSERT_EQ(dialog->linkBox(s("r1"))->text(), s("300"));
+    test::pressEscape(dialog);
+    EXPECT_EQ(test::discardQuestion(dialog), nullptr) << "asked about amounts the user did not change";
+    EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+}
+
 } // namespace
 } // namespace orvane
