@@ -225,15 +225,14 @@ TEST_F(EditorEndToEnd, TheWheelOverTheSalesBoxesChangesNothing)
         const InvoiceFormState before = editor->holder().state();
         auto *combo = qobject_cast<QComboBox *>(w);
         const int index = combo ? combo->currentIndex() : -1;
-        for (const int notches : {-1, 1, 1}) {
+        for (const int notches : {-1, 1, 1})
             test::turnWheel(w, notches);
-        }
         turned << w->accessibleName();
         if (!(editor->holder().state() == before) || (combo && combo->currentIndex() != index))
             changed << w->accessibleName();
     }
-    qWarning() << "turned" << turned;
-    EXPECT_GE(turned.size(), 2);
+    EXPECT_TRUE(turned.contains(u"Unit"_s) && turned.contains(u"Tax %"_s))
+        << qPrintable(turned.join(u", "_s));
     EXPECT_TRUE(changed.isEmpty()) << qPrintable(changed.join(u", "_s));
 }
 
