@@ -50,7 +50,7 @@ private:
     QLabel *m_problem = nullptr;
     QPushButton *m_fill = nullptr;
     QPushButton *m_save = nullptr;
-    DiscardGuard *m_discardGuard;
+    DiscardGuard *m_discardGuard = nullptr;
 };
 
 // Opens the link dialog for document `invoiceId` over `context`, titled `title`.

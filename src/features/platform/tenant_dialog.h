@@ -59,7 +59,7 @@ private:
     QLineEdit *m_password;
     QLabel *m_error;
     QPushButton *m_signUp;
-    DiscardGuard *m_discardGuard;
+    DiscardGuard *m_discardGuard = nullptr;
     bool m_sending = false;
 };
 

@@ -64,7 +64,7 @@ private:
     QRadioButton *m_daily;
     QTimeEdit *m_time;
     QPushButton *m_save;
-    DiscardGuard *m_discardGuard;
+    DiscardGuard *m_discardGuard = nullptr;
 };
 
 } // namespace orvane

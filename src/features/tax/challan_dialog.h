@@ -54,7 +54,7 @@ private:
     QLineEdit *m_interest;
     QLineEdit *m_fee;
     QPushButton *m_add;
-    DiscardGuard *m_discardGuard;
+    DiscardGuard *m_discardGuard = nullptr;
 };
 
 } // namespace orvane

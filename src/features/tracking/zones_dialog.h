@@ -84,7 +84,7 @@ private:
     QWidget *m_rows;
     QVBoxLayout *m_rowsLayout;
     QLabel *m_error;
-    DiscardGuard *m_discardGuard;
+    DiscardGuard *m_discardGuard = nullptr;
 };
 
 } // namespace orvane
