@@ -2,6 +2,7 @@
 
 #include "core/keyboard/keyboard_scope.h"
 #include "features/tally/tally_connector_cubit.h"
+#include "shared/confirm_delete.h"
 #include "shared/error_text.h"
 #include "shared/form_keys.h"
 #include "shared/helper_text.h"
@@ -149,6 +150,13 @@ TallySettingsDialog::TallySettingsDialog(std::shared_ptr<TallyConnectorCubit> cu
     FormKeys::focusFirstFieldOnShow(form);
     FormKeys::submitFromLastField(form, [this] { save(); });
     FormKeys::buttonsLast(form, {cancel, m_save});
+    m_discardGuard = new DiscardGuard(this);
+}
+
+void TallySettingsDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
 }
 
 void TallySettingsDialog::updateChoice()

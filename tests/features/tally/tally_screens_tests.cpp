@@ -12,6 +12,7 @@
 #include "shared/format.h"
 #include "shared/notices.h"
 #include "shared/rows_card.h"
+#include "support/escape_asks.h"
 #include "support/run_task.h"
 #include "support/signed_in_rig.h"
 
@@ -416,6 +417,21 @@ TEST_F(TallyScreens, SetupGuideTabGoesThroughItsButtonsInTheOrderTheyStand)
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), guide.syncButton());
+}
+
+// Escape on connection settings being typed asks before dropping them; untouched ones close at once.
+TEST_F(TallyScreens, SettingsDialogAsksBeforeEscapeDropsTypedSettings)
+{
+    TallyConnectorState s;
+    s.settings.host = u"127.0.0.1"_s;
+    cubit->show(s);
+    expectEscapeAsksOnlyAfterTyping(
+        {[&]() -> QDialog * {
+             auto *dialog = new TallySettingsDialog(cubit);
+             dialog->show();
+             return dialog;
+         },
+         [](QDialog *d) { return static_cast<TallySettingsDialog *>(d)->hostField(); }, u"tally-pc"_s});
 }
 
 } // namespace
