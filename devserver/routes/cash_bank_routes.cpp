@@ -59,56 +59,9 @@ CashBankRoutes::CashBankRoutes(Store &store)
     : m_store(store)
 { }
 
-std::optional<Reply> CashBankRoutes::route(const Request &request, const Caller &caller)
+Reply CashBankRoutes::accountTransactions(const Request &request, const Caller &caller)
 {
-    const QStringList &seg = request.segments;
-    const QString &m = request.method;
-    const bool get = m == QLatin1String("GET");
-    const bool post = m == QLatin1String("POST");
-    if (get && seg.size() == 1 && seg[0] == QLatin1String("cash-in-hand"))
-        return cashInHand(caller);
-    if (get && seg.size() == 1 && seg[0] == QLatin1String("cheques"))
-        return cheques(caller);
-    if (post && seg.size() == 4 && seg[0] == QLatin1String("cheques")) {
-        if (seg[3] == QLatin1String("deposit"))
-            return deposit(request, caller, seg[1], seg[2]);
-        if (seg[3] == QLatin1String("reopen"))
-            return reopen(caller, seg[1], seg[2]);
-        return std::nullopt;
-    }
-    if (get && seg.size() == 3 && seg[0] == kBanks && seg[2] == QLatin1String("transactions"))
-        return accountTransactions(caller, seg[1]);
-    if (m == QLatin1String("DELETE") && seg.size() == 2 && seg[0] == kBanks) {
-        checkAccountRemoval(caller, seg[1]);
-        return std::nullopt;
-    }
-    if (m == QLatin1String("DELETE") && seg.size() == 2 && seg[0] == kLoans) {
-        removeLoanTransactions(caller, seg[1]);
-        return std::nullopt; // the loan itself is the collection's to delete, in the same transaction
-    }
-    if (seg.size() == 3 && seg[0] == kLoans && seg[2] == QLatin1String("transactions")) {
-        if (get)
-            return loanStatement(caller, seg[1]);
-        if (post)
-            checkLoanTransaction(request, caller, seg[1], {});
-        return std::nullopt;
-    }
-    if (seg.size() == 2 && seg[0] == kLoanTxns && m == QLatin1String("PUT")) {
-        requireNotSalesman(caller);
-        const auto stored = m_store.record(caller.firmId, kLoanTxns, seg[1]);
-        if (!stored)
-            throwNotFound();
-        checkLoanTransaction(request, caller, textOf(*stored, "loanAccountId"), seg[1]);
-        return std::nullopt;
-    }
-    if (seg.size() >= 1 && seg.size() <= 2 && seg[0] == kAdjustments
-        && ((post && seg.size() == 1) || (m == QLatin1String("PUT") && seg.size() == 2)))
-        checkAdjustment(request, caller);
-    return std::nullopt; // stored and answered by the generic collections
-}
-
-Reply CashBankRoutes::accountTransactions(const Caller &caller, const QString &accountId)
-{
+    const QString &accountId = request.segments[1];
     requireNotSalesman(caller);
     const auto account = m_store.record(caller.firmId, kBanks, accountId);
     if (!account)
@@ -116,7 +69,7 @@ Reply CashBankRoutes::accountTransactions(const Caller &caller, const QString &a
     return Reply {200, CashBankFigures::accountMovements(m_store, caller.firmId, *account)};
 }
 
-Reply CashBankRoutes::cashInHand(const Caller &caller)
+Reply CashBankRoutes::cashInHand(const Request &, const Caller &caller)
 {
     requireNotSalesman(caller);
     const CashBankLedger ledger(m_store, caller.firmId);
@@ -125,7 +78,7 @@ Reply CashBankRoutes::cashInHand(const Caller &caller)
                                {s("transactions"), movementsNewestFirst(ledger.ofAccount(kCash))}}};
 }
 
-Reply CashBankRoutes::cheques(const Caller &caller)
+Reply CashBankRoutes::cheques(const Request &, const Caller &caller)
 {
     requireNotSalesman(caller);
     const CashBankLedger ledger(m_store, caller.firmId);
@@ -137,9 +90,10 @@ Reply CashBankRoutes::cheques(const Caller &caller)
     return Reply {200, movementsNewestFirst(rows)};
 }
 
-Reply CashBankRoutes::deposit(const Request &request, const Caller &caller, const QString &source,
-                              const QString &id)
+Reply CashBankRoutes::deposit(const Request &request, const Caller &caller)
 {
+    const QString &source = request.segments[1];
+    const QString &id = request.segments[2];
     requireNotSalesman(caller);
     const CashBankLedger ledger(m_store, caller.firmId);
     const auto cheque =
@@ -188,8 +142,10 @@ DeletedEntry depositEntry(Store &store, const QString &firmId, const QJsonObject
 
 } // namespace
 
-Reply CashBankRoutes::reopen(const Caller &caller, const QString &source, const QString &id)
+Reply CashBankRoutes::reopen(const Request &request, const Caller &caller)
 {
+    const QString &source = request.segments[1];
+    const QString &id = request.segments[2];
     requireNotSalesman(caller);
     bool found = false;
     for (const QJsonObject &d : m_store.records(caller.firmId, kDeposits)) {
@@ -206,8 +162,9 @@ Reply CashBankRoutes::reopen(const Caller &caller, const QString &source, const 
     return Reply {200, QJsonObject {{s("status"), s("open")}}};
 }
 
-Reply CashBankRoutes::loanStatement(const Caller &caller, const QString &loanId)
+Reply CashBankRoutes::loanStatement(const Request &request, const Caller &caller)
 {
+    const QString &loanId = request.segments[1];
     requireNotSalesman(caller);
     const auto loan = m_store.record(caller.firmId, kLoans, loanId);
     if (!loan)
@@ -248,7 +205,7 @@ Reply CashBankRoutes::loanStatement(const Caller &caller, const QString &loanId)
     return Reply {200, rows};
 }
 
-void CashBankRoutes::checkAdjustment(const Request &request, const Caller &caller)
+std::optional<Reply> CashBankRoutes::checkAdjustment(const Request &request, const Caller &caller)
 {
     requireNotSalesman(caller);
     const QJsonObject body = request.bodyObject();
@@ -278,12 +235,14 @@ void CashBankRoutes::checkAdjustment(const Request &request, const Caller &calle
         if (!id.isEmpty() && !m_store.record(caller.firmId, kBanks, id))
             throwBadRequest(s("The bank account does not exist."));
     }
+    return std::nullopt;
 }
 
-void CashBankRoutes::checkAccountRemoval(const Caller &caller, const QString &accountId)
+std::optional<Reply> CashBankRoutes::checkAccountRemoval(const Request &request, const Caller &caller)
 {
+    const QString &accountId = request.segments[1];
     if (!allows(collectionDef(kBanks).write, caller) || !m_store.record(caller.firmId, kBanks, accountId))
-        return; // the collection answers
+        return std::nullopt; // the collection answers
     const CashBankLedger ledger(m_store, caller.firmId);
     bool used = !ledger.ofAccount(accountId).isEmpty();
     for (const QString &collection : {kLoans, kLoanTxns, kDeposits})
@@ -291,12 +250,14 @@ void CashBankRoutes::checkAccountRemoval(const Caller &caller, const QString &ac
     if (used)
         throwBadRequest(s("Money has moved through this bank account, so it cannot be deleted. Delete or "
                           "change the records that use it first."));
+    return std::nullopt;
 }
 
-void CashBankRoutes::removeLoanTransactions(const Caller &caller, const QString &loanId)
+std::optional<Reply> CashBankRoutes::removeLoanTransactions(const Request &request, const Caller &caller)
 {
+    const QString &loanId = request.segments[1];
     if (!allows(collectionDef(kLoans).write, caller) || !m_store.record(caller.firmId, kLoans, loanId))
-        return; // the collection answers
+        return std::nullopt; // the collection answers
     RecordQuery query;
     query.parentId = loanId;
     for (const QJsonObject &t : m_store.findRecords(caller.firmId, kLoanTxns, query)) {
@@ -304,6 +265,23 @@ void CashBankRoutes::removeLoanTransactions(const Caller &caller, const QString 
         m_store.deleteRecord(caller.firmId, kLoanTxns, textOf(t, "id"));
         auditDeletion(m_store, caller, *deletedEntryOf(collectionDef(kLoanTxns), t));
     }
+    return std::nullopt; // the loan itself is the collection's to delete, in the same transaction
+}
+
+std::optional<Reply> CashBankRoutes::checkNewLoanTransaction(const Request &request, const Caller &caller)
+{
+    checkLoanTransaction(request, caller, request.segments[1], {});
+    return std::nullopt;
+}
+
+std::optional<Reply> CashBankRoutes::checkLoanTransactionEdit(const Request &request, const Caller &caller)
+{
+    requireNotSalesman(caller);
+    const auto stored = m_store.record(caller.firmId, kLoanTxns, request.segments[1]);
+    if (!stored)
+        throwNotFound();
+    checkLoanTransaction(request, caller, textOf(*stored, "loanAccountId"), request.segments[1]);
+    return std::nullopt;
 }
 
 void CashBankRoutes::checkLoanTransaction(const Request &request, const Caller &caller, const QString &loanId,

@@ -182,29 +182,6 @@ bool IntegrationRoutes::isFailingNumber(const QString &phone)
     return digits.size() >= 10 && digits.right(10).startsWith(QLatin1String("99999"));
 }
 
-std::optional<Reply> IntegrationRoutes::route(const Request &request, const Caller &caller)
-{
-    const QStringList &seg = request.segments;
-    const QString &area = seg.first();
-    if (area == QLatin1String("integrations")) {
-        if (!caller.isAdmin())
-            throwForbidden();
-        return integrations(request, caller);
-    }
-    if (area == QLatin1String("messages"))
-        return messages(request, caller);
-    if (area == QLatin1String("einvoice"))
-        return einvoice(request, caller);
-    if (area == QLatin1String("online-payments"))
-        return payments(request, caller);
-    if (area == QLatin1String("google-profile")) {
-        if (!caller.isAdmin())
-            throwForbidden();
-        return google(request, caller);
-    }
-    return std::nullopt;
-}
-
 QJsonObject IntegrationRoutes::stored(const Caller &caller, const QString &collection, const QString &id)
 {
     return m_store.record(caller.firmId, collection, id).value_or(QJsonObject {});
@@ -272,26 +249,32 @@ QJsonArray IntegrationRoutes::integrationList(const Caller &caller)
     return list;
 }
 
-std::optional<Reply> IntegrationRoutes::integrations(const Request &request, const Caller &caller)
+Reply IntegrationRoutes::listIntegrations(const Request &, const Caller &caller)
 {
-    const QStringList &seg = request.segments;
-    if (seg.size() == 1 && request.method == QLatin1String("GET"))
-        return Reply {200, integrationList(caller)};
-    if (seg.size() != 2)
-        return std::nullopt;
-    const QString provider = seg[1];
+    requireAdmin(caller);
+    return Reply {200, integrationList(caller)};
+}
+
+Reply IntegrationRoutes::saveIntegration(const Request &request, const Caller &caller)
+{
+    requireAdmin(caller);
+    const QString &provider = request.segments[1];
     if (!providerOf(provider))
         throwNotFound();
-    if (request.method == QLatin1String("PUT"))
-        return save(request, caller, provider);
-    if (request.method == QLatin1String("DELETE")) {
-        if (provider == QLatin1String("google_profile"))
-            m_store.deleteRecord(caller.firmId, kGoogle, s("state"));
-        else
-            m_store.deleteRecord(caller.firmId, kIntegrations, provider);
-        return Reply {204, QJsonValue()};
-    }
-    return std::nullopt;
+    return save(request, caller, provider);
+}
+
+Reply IntegrationRoutes::removeIntegration(const Request &request, const Caller &caller)
+{
+    requireAdmin(caller);
+    const QString &provider = request.segments[1];
+    if (!providerOf(provider))
+        throwNotFound();
+    if (provider == QLatin1String("google_profile"))
+        m_store.deleteRecord(caller.firmId, kGoogle, s("state"));
+    else
+        m_store.deleteRecord(caller.firmId, kIntegrations, provider);
+    return Reply {204, QJsonValue()};
 }
 
 Reply IntegrationRoutes::save(const Request &request, const Caller &caller, const QString &provider)
@@ -360,114 +343,127 @@ Reply IntegrationRoutes::logMessage(const Caller &caller, const QString &channel
     return Reply {200, QJsonObject {{s("status"), s("sent")}}};
 }
 
-std::optional<Reply> IntegrationRoutes::messages(const Request &request, const Caller &caller)
+Reply IntegrationRoutes::listMessages(const Request &, const Caller &caller)
 {
-    const QStringList &seg = request.segments;
-    if (seg.size() == 1 && request.method == QLatin1String("GET")) {
-        QList<QJsonObject> entries = m_store.records(caller.firmId, kMessages);
-        // A salesman kept to his own data sees the messages he sent.
-        if (keepsToOwnData(m_store, caller))
-            entries.removeIf([&caller](const QJsonObject &e) {
-                return e.value(s("sentBy")).toString() != caller.userId;
-            });
-        std::stable_sort(entries.begin(), entries.end(), [](const QJsonObject &a, const QJsonObject &b) {
-            return a.value(s("createdAt")).toString() > b.value(s("createdAt")).toString();
-        });
-        QJsonArray list;
-        for (const QJsonObject &e : entries)
-            list.append(e);
-        return Reply {200, list};
-    }
-    if (request.method != QLatin1String("POST") || seg.size() < 2)
-        return std::nullopt;
-    const QJsonObject body = request.bodyObject();
-    const QJsonObject firm = Firms(m_store).firm(caller.firmId).value_or(QJsonObject {});
-    const QString business = firm.value(s("name")).toString();
-    const auto phoneOf = [&](const QString &partyId) {
-        const QString typed = body.value(s("phone")).toString().trimmed();
-        if (!typed.isEmpty())
-            return typed;
-        const auto party = m_store.record(caller.firmId, s("parties"), partyId);
-        const QString own = party ? party->value(s("phone")).toString().trimmed() : QString();
-        if (own.isEmpty())
-            throwBadRequest(s("The party has no mobile number. Enter one."));
-        return own;
-    };
+    QList<QJsonObject> entries = m_store.records(caller.firmId, kMessages);
+    // A salesman kept to his own data sees the messages he sent.
+    if (keepsToOwnData(m_store, caller))
+        entries.removeIf(
+            [&caller](const QJsonObject &e) { return e.value(s("sentBy")).toString() != caller.userId; });
+    std::stable_sort(entries.begin(), entries.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(s("createdAt")).toString() > b.value(s("createdAt")).toString();
+    });
+    QJsonArray list;
+    for (const QJsonObject &e : entries)
+        list.append(e);
+    return Reply {200, list};
+}
 
-    if (seg.size() == 2 && seg[1] == QLatin1String("test")) {
-        const QString channel = checkedChannel(caller, body);
-        const QString to = requiredText(body, s("to"), s("Mobile number"));
-        return logMessage(caller, channel, s("test"), to,
-                          s("Test message from ") + business + s(". Your ") + channelName(channel)
-                              + s(" connection works."),
-                          QString());
-    }
-    if (seg.size() == 3 && seg[1] == QLatin1String("invoices")) {
-        const QString channel = checkedChannel(caller, body);
-        const QJsonObject invoice = invoiceOf(caller, seg[2]);
-        const QString to = phoneOf(invoice.value(s("partyId")).toString());
-        const QString text = s("Dear ") + invoice.value(s("partyName")).toString() + s(", your invoice ")
-            + invoice.value(s("number")).toString() + s(" for ₹")
-            + money(invoice.value(s("total")).toDouble()) + s(" from ") + business
-            + s(" is ready. Balance due: ₹") + money(invoice.value(s("balance")).toDouble()) + s(".");
-        return logMessage(caller, channel, s("invoice"), to, text, invoice.value(s("partyName")).toString());
-    }
-    if (seg.size() == 3 && seg[1] == QLatin1String("payments")) {
-        const QString channel = checkedChannel(caller, body);
-        const auto payment = m_store.record(caller.firmId, s("payments"), seg[2]);
-        if (!payment || !visibleTo(m_store, caller, s("payments"), *payment))
-            throwNotFound();
-        const QString to = phoneOf(payment->value(s("partyId")).toString());
-        const QString text = s("Dear ") + payment->value(s("partyName")).toString() + s(", we received ₹")
-            + money(payment->value(s("amount")).toDouble()) + s(" (receipt ")
-            + payment->value(s("number")).toString() + s("). Thank you! — ") + business;
-        return logMessage(caller, channel, s("receipt"), to, text, payment->value(s("partyName")).toString());
-    }
-    if (seg.size() == 2 && seg[1] == QLatin1String("reminders")) {
-        const QString channel = checkedChannel(caller, body);
-        const QString partyId = requiredText(body, s("partyId"), s("partyId"));
-        const auto party = m_store.record(caller.firmId, s("parties"), partyId);
-        if (!party || !visibleTo(m_store, caller, s("parties"), *party))
-            throwBadRequest(s("The party does not exist."));
-        const QString to = phoneOf(partyId);
-        const QString text = s("Dear ") + party->value(s("name")).toString() + s(", a payment of ₹")
-            + money(body.value(s("amount")).toDouble()) + s(" to ") + business
-            + s(" is overdue. Please pay at your earliest.");
-        return logMessage(caller, channel, s("reminder"), to, text, party->value(s("name")).toString());
-    }
-    if (seg.size() == 2 && seg[1] == QLatin1String("marketing")) {
-        if (!caller.isAdmin())
-            throwForbidden();
-        const QString channel = checkedChannel(caller, body);
-        const QString text = body.value(s("text")).toString().trimmed();
-        if (text.isEmpty())
-            throwBadRequest(s("Write the message first."));
-        int recipients = 0;
-        int sent = 0;
-        QJsonArray failed;
-        for (const QJsonObject &party : m_store.records(caller.firmId, s("parties"))) {
-            const QString phone = party.value(s("phone")).toString().trimmed();
-            if (phone.isEmpty())
-                continue;
-            if (++recipients > kMarketingLimit) {
-                recipients = kMarketingLimit;
-                break;
-            }
-            const QString name = party.value(s("name")).toString();
-            QString personal = text;
-            personal.replace(s("{customer}"), name).replace(s("{business}"), business);
-            const Reply one = logMessage(caller, channel, s("marketing"), phone, personal, name);
-            if (one.status == 200)
-                ++sent;
-            else
-                failed.append(QJsonObject {
-                    {s("name"), name},
-                    {s("error"), one.body.toObject().value(s("error")).toObject().value(s("message"))}});
+IntegrationRoutes::Outgoing IntegrationRoutes::outgoing(const Request &request, const Caller &caller)
+{
+    Outgoing out;
+    out.body = request.bodyObject();
+    const QJsonObject firm = Firms(m_store).firm(caller.firmId).value_or(QJsonObject {});
+    out.business = firm.value(s("name")).toString();
+    return out;
+}
+
+QString IntegrationRoutes::phoneOf(const Caller &caller, const QJsonObject &body, const QString &partyId)
+{
+    const QString typed = body.value(s("phone")).toString().trimmed();
+    if (!typed.isEmpty())
+        return typed;
+    const auto party = m_store.record(caller.firmId, s("parties"), partyId);
+    const QString own = party ? party->value(s("phone")).toString().trimmed() : QString();
+    if (own.isEmpty())
+        throwBadRequest(s("The party has no mobile number. Enter one."));
+    return own;
+}
+
+Reply IntegrationRoutes::sendTest(const Request &request, const Caller &caller)
+{
+    const auto [body, business] = outgoing(request, caller);
+    const QString channel = checkedChannel(caller, body);
+    const QString to = requiredText(body, s("to"), s("Mobile number"));
+    return logMessage(caller, channel, s("test"), to,
+                      s("Test message from ") + business + s(". Your ") + channelName(channel)
+                          + s(" connection works."),
+                      QString());
+}
+
+Reply IntegrationRoutes::sendInvoice(const Request &request, const Caller &caller)
+{
+    const auto [body, business] = outgoing(request, caller);
+    const QString channel = checkedChannel(caller, body);
+    const QJsonObject invoice = invoiceOf(caller, request.segments[2]);
+    const QString to = phoneOf(caller, body, invoice.value(s("partyId")).toString());
+    const QString text = s("Dear ") + invoice.value(s("partyName")).toString() + s(", your invoice ")
+        + invoice.value(s("number")).toString() + s(" for ₹") + money(invoice.value(s("total")).toDouble())
+        + s(" from ") + business + s(" is ready. Balance due: ₹")
+        + money(invoice.value(s("balance")).toDouble()) + s(".");
+    return logMessage(caller, channel, s("invoice"), to, text, invoice.value(s("partyName")).toString());
+}
+
+Reply IntegrationRoutes::sendReceipt(const Request &request, const Caller &caller)
+{
+    const auto [body, business] = outgoing(request, caller);
+    const QString channel = checkedChannel(caller, body);
+    const auto payment = m_store.record(caller.firmId, s("payments"), request.segments[2]);
+    if (!payment || !visibleTo(m_store, caller, s("payments"), *payment))
+        throwNotFound();
+    const QString to = phoneOf(caller, body, payment->value(s("partyId")).toString());
+    const QString text = s("Dear ") + payment->value(s("partyName")).toString() + s(", we received ₹")
+        + money(payment->value(s("amount")).toDouble()) + s(" (receipt ")
+        + payment->value(s("number")).toString() + s("). Thank you! — ") + business;
+    return logMessage(caller, channel, s("receipt"), to, text, payment->value(s("partyName")).toString());
+}
+
+Reply IntegrationRoutes::sendReminder(const Request &request, const Caller &caller)
+{
+    const auto [body, business] = outgoing(request, caller);
+    const QString channel = checkedChannel(caller, body);
+    const QString partyId = requiredText(body, s("partyId"), s("partyId"));
+    const auto party = m_store.record(caller.firmId, s("parties"), partyId);
+    if (!party || !visibleTo(m_store, caller, s("parties"), *party))
+        throwBadRequest(s("The party does not exist."));
+    const QString to = phoneOf(caller, body, partyId);
+    const QString text = s("Dear ") + party->value(s("name")).toString() + s(", a payment of ₹")
+        + money(body.value(s("amount")).toDouble()) + s(" to ") + business
+        + s(" is overdue. Please pay at your earliest.");
+    return logMessage(caller, channel, s("reminder"), to, text, party->value(s("name")).toString());
+}
+
+Reply IntegrationRoutes::sendMarketing(const Request &request, const Caller &caller)
+{
+    const auto [body, business] = outgoing(request, caller);
+    requireAdmin(caller);
+    const QString channel = checkedChannel(caller, body);
+    const QString text = body.value(s("text")).toString().trimmed();
+    if (text.isEmpty())
+        throwBadRequest(s("Write the message first."));
+    int recipients = 0;
+    int sent = 0;
+    QJsonArray failed;
+    for (const QJsonObject &party : m_store.records(caller.firmId, s("parties"))) {
+        const QString phone = party.value(s("phone")).toString().trimmed();
+        if (phone.isEmpty())
+            continue;
+        if (++recipients > kMarketingLimit) {
+            recipients = kMarketingLimit;
+            break;
         }
-        return Reply {200,
-                      QJsonObject {{s("recipients"), recipients}, {s("sent"), sent}, {s("failed"), failed}}};
+        const QString name = party.value(s("name")).toString();
+        QString personal = text;
+        personal.replace(s("{customer}"), name).replace(s("{business}"), business);
+        const Reply one = logMessage(caller, channel, s("marketing"), phone, personal, name);
+        if (one.status == 200)
+            ++sent;
+        else
+            failed.append(QJsonObject {
+                {s("name"), name},
+                {s("error"), one.body.toObject().value(s("error")).toObject().value(s("message"))}});
     }
-    return std::nullopt;
+    return Reply {200, QJsonObject {{s("recipients"), recipients}, {s("sent"), sent}, {s("failed"), failed}}};
 }
 
 // ---- E-invoices and e-way bills ----
@@ -544,232 +540,269 @@ void IntegrationRoutes::keepEinvoice(const Caller &caller, QJsonObject invoice, 
     m_store.updateRecord(caller.firmId, s("invoices"), invoice);
 }
 
-std::optional<Reply> IntegrationRoutes::einvoice(const Request &request, const Caller &caller)
+IntegrationRoutes::EinvoiceCall IntegrationRoutes::einvoiceCall(const Request &request, const Caller &caller)
 {
-    const QStringList &seg = request.segments;
-    if (seg.size() < 2)
-        return std::nullopt;
     if (caller.isSalesman())
         throwForbidden();
-    const QJsonObject invoice = invoiceOf(caller, seg[1]);
-    const QString id = seg[1];
-    const QString rest = seg.mid(2).join(QLatin1Char('/'));
-    const QString &method = request.method;
-    QJsonObject state = stored(caller, kEinvoices, id);
-    state.insert(s("id"), id);
-    const bool hasIrn = state.value(s("status")).toString() == QLatin1String("generated");
-    const QJsonObject body = request.bodyObject();
-    const auto answer = [&] {
-        keepEinvoice(caller, invoice, state);
-        return Reply {200, einvoiceInfo(caller, invoice)};
-    };
-    const auto requirePortal = [&] {
-        if (!connected(caller, s("einvoice")))
-            throwBadRequest(s("Connect the e-invoice portal under Settings → Integrations first."));
-    };
+    EinvoiceCall call;
+    call.invoice = invoiceOf(caller, request.segments[1]);
+    call.id = request.segments[1];
+    call.state = stored(caller, kEinvoices, call.id);
+    call.state.insert(s("id"), call.id);
+    call.hasIrn = call.state.value(s("status")).toString() == QLatin1String("generated");
+    call.body = request.bodyObject();
+    return call;
+}
 
-    if (rest.isEmpty() && method == QLatin1String("GET"))
-        return Reply {200, einvoiceInfo(caller, invoice)};
-    if (rest == QLatin1String("generate") && method == QLatin1String("POST")) {
-        requirePortal();
-        if (hasIrn)
-            throwBadRequest(s("This invoice already has an IRN."));
-        const QStringList problems = einvoiceProblems(caller, invoice);
-        if (!problems.isEmpty())
-            throwBadRequest(problems.first());
-        const QByteArray seed = (caller.firmId + id + nowText()).toUtf8();
-        state.insert(s("status"), s("generated"));
-        state.insert(s("irn"),
-                     QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex()));
-        state.insert(s("ackNo"), randomDigits(15));
-        state.insert(s("ackDate"), nowText());
-        return answer();
+Reply IntegrationRoutes::einvoiceAnswer(const Caller &caller, const EinvoiceCall &call)
+{
+    keepEinvoice(caller, call.invoice, call.state);
+    return Reply {200, einvoiceInfo(caller, call.invoice)};
+}
+
+void IntegrationRoutes::requirePortal(const Caller &caller)
+{
+    if (!connected(caller, s("einvoice")))
+        throwBadRequest(s("Connect the e-invoice portal under Settings → Integrations first."));
+}
+
+Reply IntegrationRoutes::einvoiceState(const Request &request, const Caller &caller)
+{
+    const EinvoiceCall call = einvoiceCall(request, caller);
+    return Reply {200, einvoiceInfo(caller, call.invoice)};
+}
+
+Reply IntegrationRoutes::generateEinvoice(const Request &request, const Caller &caller)
+{
+    EinvoiceCall call = einvoiceCall(request, caller);
+    requirePortal(caller);
+    if (call.hasIrn)
+        throwBadRequest(s("This invoice already has an IRN."));
+    const QStringList problems = einvoiceProblems(caller, call.invoice);
+    if (!problems.isEmpty())
+        throwBadRequest(problems.first());
+    const QByteArray seed = (caller.firmId + call.id + nowText()).toUtf8();
+    call.state.insert(s("status"), s("generated"));
+    call.state.insert(
+        s("irn"), QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex()));
+    call.state.insert(s("ackNo"), randomDigits(15));
+    call.state.insert(s("ackDate"), nowText());
+    return einvoiceAnswer(caller, call);
+}
+
+Reply IntegrationRoutes::recordEinvoice(const Request &request, const Caller &caller)
+{
+    EinvoiceCall call = einvoiceCall(request, caller);
+    if (call.hasIrn)
+        throwBadRequest(s("This invoice already has an IRN."));
+    const QString irn = call.body.value(s("irn")).toString().trimmed();
+    if (irn.isEmpty())
+        throwBadRequest(s("Enter the IRN."));
+    if (irn.size() > 64)
+        throwBadRequest(s("An IRN has 64 characters."));
+    call.state.insert(s("status"), s("generated"));
+    call.state.insert(s("irn"), irn);
+    for (const char *key : {"ackNo", "ackDate"}) {
+        const QString value = call.body.value(s(key)).toString().trimmed();
+        if (value.isEmpty())
+            call.state.remove(s(key));
+        else
+            call.state.insert(s(key), value.left(40));
     }
-    if (rest == QLatin1String("record") && method == QLatin1String("POST")) {
-        if (hasIrn)
-            throwBadRequest(s("This invoice already has an IRN."));
-        const QString irn = body.value(s("irn")).toString().trimmed();
-        if (irn.isEmpty())
-            throwBadRequest(s("Enter the IRN."));
-        if (irn.size() > 64)
-            throwBadRequest(s("An IRN has 64 characters."));
-        state.insert(s("status"), s("generated"));
-        state.insert(s("irn"), irn);
-        for (const char *key : {"ackNo", "ackDate"}) {
-            const QString value = body.value(s(key)).toString().trimmed();
-            if (value.isEmpty())
-                state.remove(s(key));
-            else
-                state.insert(s(key), value.left(40));
-        }
-        return answer();
+    return einvoiceAnswer(caller, call);
+}
+
+Reply IntegrationRoutes::cancelEinvoice(const Request &request, const Caller &caller)
+{
+    EinvoiceCall call = einvoiceCall(request, caller);
+    if (!call.hasIrn)
+        throwBadRequest(s("This invoice has no IRN to cancel."));
+    const QString reason = call.body.value(s("reason")).toString();
+    if (!QStringList {s("1"), s("2"), s("3"), s("4")}.contains(reason))
+        throwBadRequest(s("reason must be \"1\" to \"4\"."));
+    if (call.body.value(s("onPortal")).toBool())
+        requirePortal(caller);
+    call.state.insert(s("status"), s("cancelled"));
+    call.state.insert(s("cancelledIrn"), call.state.value(s("irn")));
+    call.state.insert(s("cancelReason"), reason);
+    call.state.insert(s("cancelRemark"), call.body.value(s("remark")).toString().left(100));
+    call.state.remove(s("irn"));
+    call.state.remove(s("ackNo"));
+    call.state.remove(s("ackDate"));
+    return einvoiceAnswer(caller, call);
+}
+
+Reply IntegrationRoutes::saveTransport(const Request &request, const Caller &caller)
+{
+    EinvoiceCall call = einvoiceCall(request, caller);
+    QJsonObject transport;
+    const QJsonValue mode = call.body.value(s("mode"));
+    if (!mode.isNull() && !mode.isUndefined()
+        && !QStringList {s("road"), s("rail"), s("air"), s("ship")}.contains(mode.toString()))
+        throwBadRequest(s("mode must be road, rail, air or ship."));
+    for (const char *key : {"mode", "transporterId", "transporterName", "docNo", "docDate", "vehicleNo"}) {
+        const QJsonValue value = call.body.value(s(key));
+        transport.insert(s(key), value.isString() ? QJsonValue(value.toString().left(100)) : QJsonValue());
     }
-    if (rest == QLatin1String("cancel") && method == QLatin1String("POST")) {
-        if (!hasIrn)
-            throwBadRequest(s("This invoice has no IRN to cancel."));
-        const QString reason = body.value(s("reason")).toString();
-        if (!QStringList {s("1"), s("2"), s("3"), s("4")}.contains(reason))
-            throwBadRequest(s("reason must be \"1\" to \"4\"."));
-        if (body.value(s("onPortal")).toBool())
-            requirePortal();
-        state.insert(s("status"), s("cancelled"));
-        state.insert(s("cancelledIrn"), state.value(s("irn")));
-        state.insert(s("cancelReason"), reason);
-        state.insert(s("cancelRemark"), body.value(s("remark")).toString().left(100));
-        state.remove(s("irn"));
-        state.remove(s("ackNo"));
-        state.remove(s("ackDate"));
-        return answer();
-    }
-    if (rest == QLatin1String("transport") && method == QLatin1String("PUT")) {
-        QJsonObject transport;
-        const QJsonValue mode = body.value(s("mode"));
-        if (!mode.isNull() && !mode.isUndefined()
-            && !QStringList {s("road"), s("rail"), s("air"), s("ship")}.contains(mode.toString()))
-            throwBadRequest(s("mode must be road, rail, air or ship."));
-        for (const char *key :
-             {"mode", "transporterId", "transporterName", "docNo", "docDate", "vehicleNo"}) {
-            const QJsonValue value = body.value(s(key));
-            transport.insert(s(key),
-                             value.isString() ? QJsonValue(value.toString().left(100)) : QJsonValue());
-        }
-        const QJsonValue distance = body.value(s("distanceKm"));
-        if (distance.isDouble() && (distance.toDouble() < 0 || distance.toDouble() > 4000))
-            throwBadRequest(s("The distance must be between 0 and 4000 km."));
-        transport.insert(s("distanceKm"),
-                         distance.isDouble() ? QJsonValue(qint64(std::floor(distance.toDouble())))
-                                             : QJsonValue());
-        state.insert(s("transport"), transport);
-        return answer();
-    }
-    if (rest == QLatin1String("eway/generate") && method == QLatin1String("POST")) {
-        requirePortal();
-        if (!hasIrn)
-            throwBadRequest(s("Generate the e-invoice first."));
-        const QStringList problems = ewayProblems(caller, invoice, state);
-        if (!problems.isEmpty())
-            throwBadRequest(problems.first());
-        const qint64 km = qint64(state.value(s("transport")).toObject().value(s("distanceKm")).toDouble());
-        state.insert(s("ewayBillNo"), randomDigits(12));
-        state.insert(s("ewayValidUpto"),
-                     QDateTime::currentDateTime().addDays(1 + km / 200).toString(s("yyyy-MM-dd hh:mm:ss")));
-        return answer();
-    }
-    if (rest == QLatin1String("eway/record") && method == QLatin1String("POST")) {
-        const QString number = body.value(s("no")).toString().trimmed();
-        if (number.isEmpty())
-            throwBadRequest(s("Enter the e-way bill number."));
-        if (number.size() > 20)
-            throwBadRequest(s("An e-way bill number has 12 digits."));
-        state.insert(s("ewayBillNo"), number);
-        state.remove(s("ewayValidUpto"));
-        return answer();
-    }
-    const bool einvoiceFile = rest == QLatin1String("einvoice-json");
-    if ((einvoiceFile || rest == QLatin1String("eway-json")) && method == QLatin1String("GET")) {
-        const QStringList problems =
-            einvoiceFile ? einvoiceProblems(caller, invoice) : ewayProblems(caller, invoice, state);
-        if (!problems.isEmpty())
-            throwBadRequest(problems.first());
-        const QString number = invoice.value(s("number")).toString();
-        const PortalDocument portal = portalDocument(caller, invoice);
-        const QByteArray document = einvoiceFile ? orvane::devserver::einvoiceFile(portal)
-                                                 : ewayFile(portal, state.value(s("transport")).toObject());
-        const QString fileName = number + (einvoiceFile ? s("-einvoice.json") : s("-eway.json"));
-        Reply reply {200, QJsonValue()};
-        reply.raw = orderedObject({{"fileName", jsonOf(fileName)}, {"json", document}});
-        return reply;
-    }
-    return std::nullopt;
+    const QJsonValue distance = call.body.value(s("distanceKm"));
+    if (distance.isDouble() && (distance.toDouble() < 0 || distance.toDouble() > 4000))
+        throwBadRequest(s("The distance must be between 0 and 4000 km."));
+    transport.insert(s("distanceKm"),
+                     distance.isDouble() ? QJsonValue(qint64(std::floor(distance.toDouble())))
+                                         : QJsonValue());
+    call.state.insert(s("transport"), transport);
+    return einvoiceAnswer(caller, call);
+}
+
+Reply IntegrationRoutes::generateEway(const Request &request, const Caller &caller)
+{
+    EinvoiceCall call = einvoiceCall(request, caller);
+    requirePortal(caller);
+    if (!call.hasIrn)
+        throwBadRequest(s("Generate the e-invoice first."));
+    const QStringList problems = ewayProblems(caller, call.invoice, call.state);
+    if (!problems.isEmpty())
+        throwBadRequest(problems.first());
+    const qint64 km = qint64(call.state.value(s("transport")).toObject().value(s("distanceKm")).toDouble());
+    call.state.insert(s("ewayBillNo"), randomDigits(12));
+    call.state.insert(s("ewayValidUpto"),
+                      QDateTime::currentDateTime().addDays(1 + km / 200).toString(s("yyyy-MM-dd hh:mm:ss")));
+    return einvoiceAnswer(caller, call);
+}
+
+Reply IntegrationRoutes::recordEway(const Request &request, const Caller &caller)
+{
+    EinvoiceCall call = einvoiceCall(request, caller);
+    const QString number = call.body.value(s("no")).toString().trimmed();
+    if (number.isEmpty())
+        throwBadRequest(s("Enter the e-way bill number."));
+    if (number.size() > 20)
+        throwBadRequest(s("An e-way bill number has 12 digits."));
+    call.state.insert(s("ewayBillNo"), number);
+    call.state.remove(s("ewayValidUpto"));
+    return einvoiceAnswer(caller, call);
+}
+
+Reply IntegrationRoutes::einvoiceJson(const Request &request, const Caller &caller)
+{
+    return portalFile(einvoiceCall(request, caller), caller, true);
+}
+
+Reply IntegrationRoutes::ewayJson(const Request &request, const Caller &caller)
+{
+    return portalFile(einvoiceCall(request, caller), caller, false);
+}
+
+Reply IntegrationRoutes::portalFile(const EinvoiceCall &call, const Caller &caller, bool einvoiceFile)
+{
+    const QStringList problems = einvoiceFile ? einvoiceProblems(caller, call.invoice)
+                                              : ewayProblems(caller, call.invoice, call.state);
+    if (!problems.isEmpty())
+        throwBadRequest(problems.first());
+    const QString number = call.invoice.value(s("number")).toString();
+    const PortalDocument portal = portalDocument(caller, call.invoice);
+    const QByteArray document = einvoiceFile ? orvane::devserver::einvoiceFile(portal)
+                                             : ewayFile(portal, call.state.value(s("transport")).toObject());
+    const QString fileName = number + (einvoiceFile ? s("-einvoice.json") : s("-eway.json"));
+    Reply reply {200, QJsonValue()};
+    reply.raw = orderedObject({{"fileName", jsonOf(fileName)}, {"json", document}});
+    return reply;
 }
 
 // ---- Payment links ----
 
-std::optional<Reply> IntegrationRoutes::payments(const Request &request, const Caller &caller)
+Reply IntegrationRoutes::webhookUrl(const Request &, const Caller &caller)
 {
-    const QStringList &seg = request.segments;
-    if (seg.size() == 2 && seg[1] == QLatin1String("webhook-url") && request.method == QLatin1String("GET")) {
-        if (!caller.isAdmin())
-            throwForbidden();
-        return Reply {
-            200,
-            QJsonObject {
-                {s("url"), QString(s("https://hooks.orvane.in/online-payments/webhook/") + caller.firmId)}}};
+    requireAdmin(caller);
+    return Reply {
+        200,
+        QJsonObject {
+            {s("url"), QString(s("https://hooks.orvane.in/online-payments/webhook/") + caller.firmId)}}};
+}
+
+Reply IntegrationRoutes::invoiceLink(const Request &request, const Caller &caller)
+{
+    const QJsonObject invoice = invoiceOf(caller, request.segments[2]);
+    for (const QJsonObject &link : m_store.records(caller.firmId, kLinks)) {
+        if (link.value(s("invoiceId")).toString() == request.segments[2])
+            return Reply {200, link};
     }
-    if (seg.size() == 4 && seg[1] == QLatin1String("invoices") && seg[3] == QLatin1String("link")
-        && request.method == QLatin1String("POST")) {
-        const QJsonObject invoice = invoiceOf(caller, seg[2]);
-        for (const QJsonObject &link : m_store.records(caller.firmId, kLinks)) {
-            if (link.value(s("invoiceId")).toString() == seg[2])
-                return Reply {200, link};
-        }
-        if (!connected(caller, s("razorpay")))
-            throwBadRequest(s("Connect online payments under Settings → Integrations first."));
-        if (invoice.value(s("type")).toString() != QLatin1String("sale"))
-            throwBadRequest(s("Payment links are made for sale invoices."));
-        const double balance = invoice.value(s("balance")).toDouble();
-        if (balance < 1)
-            throwBadRequest(s("This invoice has nothing left to pay."));
-        const QString id = Store::newId();
-        const QJsonObject link {{s("id"), id},
-                                {s("invoiceId"), seg[2]},
-                                {s("url"), QString(s("https://pay.orvane.in/l/") + id)},
-                                {s("amount"), balance},
-                                {s("status"), s("created")}};
-        m_store.insertRecord(caller.firmId, kLinks, link);
-        return Reply {200, link};
+    if (!connected(caller, s("razorpay")))
+        throwBadRequest(s("Connect online payments under Settings → Integrations first."));
+    if (invoice.value(s("type")).toString() != QLatin1String("sale"))
+        throwBadRequest(s("Payment links are made for sale invoices."));
+    const double balance = invoice.value(s("balance")).toDouble();
+    if (balance < 1)
+        throwBadRequest(s("This invoice has nothing left to pay."));
+    const QString id = Store::newId();
+    const QJsonObject link {{s("id"), id},
+                            {s("invoiceId"), request.segments[2]},
+                            {s("url"), QString(s("https://pay.orvane.in/l/") + id)},
+                            {s("amount"), balance},
+                            {s("status"), s("created")}};
+    m_store.insertRecord(caller.firmId, kLinks, link);
+    return Reply {200, link};
+}
+
+QJsonObject IntegrationRoutes::linkOf(const Request &request, const Caller &caller)
+{
+    auto link = m_store.record(caller.firmId, kLinks, request.segments[2]);
+    if (!link)
+        throwNotFound();
+    invoiceOf(caller, link->value(s("invoiceId")).toString()); // a link of an invoice he may not see is none
+    return *link;
+}
+
+std::optional<Reply> IntegrationRoutes::testPay(const Request &request, const Caller &caller)
+{
+    QJsonObject link = linkOf(request, caller);
+    if (!m_testRoutes)
+        return std::nullopt;
+    link.insert(s("gatewayPaid"), true);
+    m_store.updateRecord(caller.firmId, kLinks, link);
+    return Reply {200, link};
+}
+
+Reply IntegrationRoutes::refreshLink(const Request &request, const Caller &caller)
+{
+    QJsonObject link = linkOf(request, caller);
+    if (link.value(s("gatewayPaid")).toBool()
+        && link.value(s("status")).toString() != QLatin1String("paid")) {
+        // The gateway reports the payment: a Payment-In set against the invoice by the payment rules,
+        // which settle the invoice and the party's balance alike. What the invoice no longer owes
+        // stays with the party as an advance.
+        const QJsonObject invoice = invoiceOf(caller, link.value(s("invoiceId")).toString());
+        const double amount = link.value(s("amount")).toDouble();
+        const double owed = std::max(0.0, invoice.value(s("balance")).toDouble());
+        Request record;
+        record.method = s("POST");
+        record.segments = QStringList {s("payments")};
+        QJsonObject payment {
+            {s("type"), s("in")},
+            {s("partyId"), invoice.value(s("partyId"))},
+            {s("amount"), amount},
+            {s("paymentMode"), s("upi")},
+            // The gateway settles into the firm's first bank account; without one the payment rules
+            // refuse the payment and say so.
+            {s("bankAccountId"),
+             [&] {
+                 const auto banks = m_store.records(caller.firmId, s("bank-accounts"));
+                 return banks.isEmpty() ? QString() : banks.first().value(s("id")).toString();
+             }()},
+            {s("description"),
+             QString(s("Paid online by link for ") + invoice.value(s("number")).toString())}};
+        if (owed > 0)
+            payment.insert(s("allocations"),
+                           QJsonArray {QJsonObject {{s("invoiceId"), invoice.value(s("id"))},
+                                                    {s("amount"), std::min(amount, owed)}}});
+        record.body = payment;
+        const auto saved = PaymentRoutes(m_store, m_collections).save(record, caller);
+        if (saved)
+            link.insert(s("paymentId"), saved->body.toObject().value(s("id")));
+        link.insert(s("status"), s("paid"));
+        m_store.updateRecord(caller.firmId, kLinks, link);
     }
-    if (seg.size() == 4 && seg[1] == QLatin1String("links") && request.method == QLatin1String("POST")) {
-        auto link = m_store.record(caller.firmId, kLinks, seg[2]);
-        if (!link)
-            throwNotFound();
-        invoiceOf(caller, link->value(s("invoiceId")).toString()); // a link of an invoice he may not see is none
-        if (seg[3] == QLatin1String("test-pay") && m_testRoutes) {
-            link->insert(s("gatewayPaid"), true);
-            m_store.updateRecord(caller.firmId, kLinks, *link);
-            return Reply {200, *link};
-        }
-        if (seg[3] != QLatin1String("refresh"))
-            return std::nullopt;
-        if (link->value(s("gatewayPaid")).toBool()
-            && link->value(s("status")).toString() != QLatin1String("paid")) {
-            // The gateway reports the payment: a Payment-In set against the invoice by the payment rules,
-            // which settle the invoice and the party's balance alike. What the invoice no longer owes
-            // stays with the party as an advance.
-            const QJsonObject invoice = invoiceOf(caller, link->value(s("invoiceId")).toString());
-            const double amount = link->value(s("amount")).toDouble();
-            const double owed = std::max(0.0, invoice.value(s("balance")).toDouble());
-            Request record;
-            record.method = s("POST");
-            record.segments = QStringList {s("payments")};
-            QJsonObject payment {
-                {s("type"), s("in")},
-                {s("partyId"), invoice.value(s("partyId"))},
-                {s("amount"), amount},
-                {s("paymentMode"), s("upi")},
-                // The gateway settles into the firm's first bank account; without one the payment rules
-                // refuse the payment and say so.
-                {s("bankAccountId"),
-                 [&] {
-                     const auto banks = m_store.records(caller.firmId, s("bank-accounts"));
-                     return banks.isEmpty() ? QString() : banks.first().value(s("id")).toString();
-                 }()},
-                {s("description"),
-                 QString(s("Paid online by link for ") + invoice.value(s("number")).toString())}};
-            if (owed > 0)
-                payment.insert(s("allocations"),
-                               QJsonArray {QJsonObject {{s("invoiceId"), invoice.value(s("id"))},
-                                                        {s("amount"), std::min(amount, owed)}}});
-            record.body = payment;
-            const auto saved = PaymentRoutes(m_store, m_collections).route(record, caller);
-            if (saved)
-                link->insert(s("paymentId"), saved->body.toObject().value(s("id")));
-            link->insert(s("status"), s("paid"));
-            m_store.updateRecord(caller.firmId, kLinks, *link);
-        }
-        return Reply {200, *link};
-    }
-    return std::nullopt;
+    return Reply {200, link};
 }
 
 // ---- Google listing ----
@@ -779,137 +812,167 @@ QJsonObject IntegrationRoutes::googleState(const Caller &caller)
     return stored(caller, kGoogle, s("state"));
 }
 
-std::optional<Reply> IntegrationRoutes::google(const Request &request, const Caller &caller)
+IntegrationRoutes::GoogleCall IntegrationRoutes::googleCall(const Request &request, const Caller &caller,
+                                                            GoogleNeeds needs)
 {
-    const QStringList &seg = request.segments;
-    if (seg.size() < 2 || seg.size() > 3)
-        return std::nullopt;
-    const QString what = seg.mid(1).join(QLatin1Char('/'));
-    const QString &method = request.method;
-    QJsonObject state = googleState(caller);
-    state.insert(s("id"), s("state"));
-    const QJsonObject body = request.bodyObject();
-    const QString firmName =
-        Firms(m_store).firm(caller.firmId).value_or(QJsonObject {}).value(s("name")).toString();
-
-    if (what == QLatin1String("auth-url") && method == QLatin1String("GET")) {
-        QUrl url(s("https://accounts.google.com/o/oauth2/v2/auth"));
-        QUrlQuery query;
-        query.addQueryItem(s("client_id"), s("orvane-local"));
-        query.addQueryItem(s("response_type"), s("code"));
-        query.addQueryItem(s("scope"), s("https://www.googleapis.com/auth/business.manage"));
-        query.addQueryItem(s("state"), caller.firmId);
-        url.setQuery(query);
-        return Reply {200, QJsonObject {{s("url"), url.toString(QUrl::FullyEncoded)}}};
-    }
-    if (what == QLatin1String("test-connect") && method == QLatin1String("POST") && m_testRoutes) {
-        state.insert(s("connected"), true);
-        state.insert(s("email"), body.value(s("email")).toString(s("owner@example.com")));
-        state.remove(s("chosen"));
-        keep(caller, kGoogle, state);
-        return Reply {200, QJsonObject {}};
-    }
-    if (!state.value(s("connected")).toBool())
+    requireAdmin(caller);
+    GoogleCall call;
+    call.state = googleState(caller);
+    call.state.insert(s("id"), s("state"));
+    call.body = request.bodyObject();
+    call.firmName = Firms(m_store).firm(caller.firmId).value_or(QJsonObject {}).value(s("name")).toString();
+    if (needs == GoogleNeeds::Nothing)
+        return call;
+    if (!call.state.value(s("connected")).toBool())
         throwBadRequest(s("Google is not connected."));
-    const QJsonObject chosen = state.value(s("chosen")).toObject();
-    if (what == QLatin1String("locations") && method == QLatin1String("GET")) {
-        return Reply {200,
-                      QJsonArray {QJsonObject {{s("account"), s("accounts/1001")},
-                                               {s("location"), s("locations/2001")},
-                                               {s("title"), firmName},
-                                               {s("address"), s("12 MG Road, Pune")}},
-                                  QJsonObject {{s("account"), s("accounts/1001")},
-                                               {s("location"), s("locations/2002")},
-                                               {s("title"), QString(firmName + s(" (Warehouse)"))}}}};
-    }
-    if (what == QLatin1String("location") && method == QLatin1String("POST")) {
-        const QString location = requiredText(body, s("location"), s("location"));
-        state.insert(s("chosen"),
-                     QJsonObject {{s("account"), body.value(s("account"))},
-                                  {s("location"), location},
-                                  {s("title"), body.value(s("title"))}});
-        keep(caller, kGoogle, state);
-        return Reply {200, QJsonObject {}};
-    }
-    if (chosen.isEmpty())
+    call.chosen = call.state.value(s("chosen")).toObject();
+    if (needs == GoogleNeeds::Connection)
+        return call;
+    if (call.chosen.isEmpty())
         throwBadRequest(s("Choose the listing to manage first."));
-    QJsonObject profile = state.value(s("profile")).toObject();
-    if (profile.isEmpty())
-        profile = QJsonObject {{s("title"), chosen.value(s("title"))},
-                               {s("description"), s("Wholesale and retail since 1998.")},
-                               {s("website"), QString()},
-                               {s("phone"), s("+91 20 2612 3456")}};
-    QJsonArray reviews = state.value(s("reviews")).toArray();
-    if (!state.contains(s("reviews")))
-        reviews = QJsonArray {QJsonObject {{s("id"), s("r1")},
-                                           {s("name"), s("Meera K")},
-                                           {s("stars"), 5},
-                                           {s("comment"), s("Quick service and fair prices.")}},
-                              QJsonObject {{s("id"), s("r2")},
-                                           {s("name"), s("Arjun P")},
-                                           {s("stars"), 3},
-                                           {s("comment"), s("Good range, but the billing counter was slow.")},
-                                           {s("reply"), s("Thank you, we have added a second counter.")}},
-                              QJsonObject {{s("id"), s("r3")}, {s("name"), s("Farah S")}, {s("stars"), 1}}};
-    const auto reviewsAnswer = [&reviews] {
-        double sum = 0;
-        for (const QJsonValue &r : reviews)
-            sum += r.toObject().value(s("stars")).toDouble();
-        QJsonObject out {{s("total"), reviews.size()}, {s("reviews"), reviews}};
-        if (!reviews.isEmpty())
-            out.insert(s("average"), std::round(sum / reviews.size() * 10) / 10);
-        return out;
-    };
+    call.profile = call.state.value(s("profile")).toObject();
+    if (call.profile.isEmpty())
+        call.profile = QJsonObject {{s("title"), call.chosen.value(s("title"))},
+                                    {s("description"), s("Wholesale and retail since 1998.")},
+                                    {s("website"), QString()},
+                                    {s("phone"), s("+91 20 2612 3456")}};
+    call.reviews = call.state.value(s("reviews")).toArray();
+    if (!call.state.contains(s("reviews")))
+        call.reviews =
+            QJsonArray {QJsonObject {{s("id"), s("r1")},
+                                     {s("name"), s("Meera K")},
+                                     {s("stars"), 5},
+                                     {s("comment"), s("Quick service and fair prices.")}},
+                        QJsonObject {{s("id"), s("r2")},
+                                     {s("name"), s("Arjun P")},
+                                     {s("stars"), 3},
+                                     {s("comment"), s("Good range, but the billing counter was slow.")},
+                                     {s("reply"), s("Thank you, we have added a second counter.")}},
+                        QJsonObject {{s("id"), s("r3")}, {s("name"), s("Farah S")}, {s("stars"), 1}}};
+    return call;
+}
 
-    if (what == QLatin1String("profile") && method == QLatin1String("GET"))
-        return Reply {200, profile};
-    if (what == QLatin1String("profile") && method == QLatin1String("PUT")) {
-        const QString description = body.value(s("description")).toString();
-        if (description.size() > 750)
-            throwBadRequest(s("The description can have at most 750 characters."));
-        profile.insert(s("description"), description);
-        profile.insert(s("website"), body.value(s("website")).toString().left(300));
-        state.insert(s("profile"), profile);
-        keep(caller, kGoogle, state);
-        return Reply {200, profile};
+Reply IntegrationRoutes::googleAuthUrl(const Request &request, const Caller &caller)
+{
+    googleCall(request, caller, GoogleNeeds::Nothing);
+    QUrl url(s("https://accounts.google.com/o/oauth2/v2/auth"));
+    QUrlQuery query;
+    query.addQueryItem(s("client_id"), s("orvane-local"));
+    query.addQueryItem(s("response_type"), s("code"));
+    query.addQueryItem(s("scope"), s("https://www.googleapis.com/auth/business.manage"));
+    query.addQueryItem(s("state"), caller.firmId);
+    url.setQuery(query);
+    return Reply {200, QJsonObject {{s("url"), url.toString(QUrl::FullyEncoded)}}};
+}
+
+std::optional<Reply> IntegrationRoutes::googleTestConnect(const Request &request, const Caller &caller)
+{
+    if (!m_testRoutes) {
+        // Not a knob of this service: nothing but what any other path of the listing meets.
+        googleCall(request, caller, GoogleNeeds::Listing);
+        return std::nullopt;
     }
-    if (what == QLatin1String("posts") && method == QLatin1String("POST")) {
-        const QString summary = body.value(s("summary")).toString().trimmed();
-        if (summary.isEmpty())
-            throwBadRequest(s("Write what you want to post."));
-        if (summary.size() > 1500)
-            throwBadRequest(s("A post can have at most 1500 characters."));
-        QJsonArray posts = state.value(s("posts")).toArray();
-        posts.append(QJsonObject {{s("summary"), summary},
-                                  {s("learnMoreUrl"), body.value(s("learnMoreUrl"))},
-                                  {s("postedAt"), nowText()}});
-        state.insert(s("posts"), posts);
-        keep(caller, kGoogle, state);
-        return Reply {200, QJsonObject {}};
-    }
-    if (what == QLatin1String("reviews") && method == QLatin1String("GET"))
-        return Reply {200, reviewsAnswer()};
-    if (what == QLatin1String("reviews/reply") && method == QLatin1String("POST")) {
-        const QString reviewId = requiredText(body, s("reviewId"), s("reviewId"));
-        const QString comment = requiredText(body, s("comment"), s("Reply"));
-        if (comment.size() > 4000)
-            throwBadRequest(s("A reply can have at most 4000 characters."));
-        bool found = false;
-        for (qsizetype i = 0; i < reviews.size(); ++i) {
-            QJsonObject review = reviews.at(i).toObject();
-            if (review.value(s("id")).toString() == reviewId) {
-                review.insert(s("reply"), comment);
-                reviews.replace(i, review);
-                found = true;
-            }
+    GoogleCall call = googleCall(request, caller, GoogleNeeds::Nothing);
+    call.state.insert(s("connected"), true);
+    call.state.insert(s("email"), call.body.value(s("email")).toString(s("owner@example.com")));
+    call.state.remove(s("chosen"));
+    keep(caller, kGoogle, call.state);
+    return Reply {200, QJsonObject {}};
+}
+
+Reply IntegrationRoutes::googleLocations(const Request &request, const Caller &caller)
+{
+    const GoogleCall call = googleCall(request, caller, GoogleNeeds::Connection);
+    return Reply {200,
+                  QJsonArray {QJsonObject {{s("account"), s("accounts/1001")},
+                                           {s("location"), s("locations/2001")},
+                                           {s("title"), call.firmName},
+                                           {s("address"), s("12 MG Road, Pune")}},
+                              QJsonObject {{s("account"), s("accounts/1001")},
+                                           {s("location"), s("locations/2002")},
+                                           {s("title"), QString(call.firmName + s(" (Warehouse)"))}}}};
+}
+
+Reply IntegrationRoutes::googleChooseLocation(const Request &request, const Caller &caller)
+{
+    GoogleCall call = googleCall(request, caller, GoogleNeeds::Connection);
+    const QString location = requiredText(call.body, s("location"), s("location"));
+    call.state.insert(s("chosen"),
+                      QJsonObject {{s("account"), call.body.value(s("account"))},
+                                   {s("location"), location},
+                                   {s("title"), call.body.value(s("title"))}});
+    keep(caller, kGoogle, call.state);
+    return Reply {200, QJsonObject {}};
+}
+
+Reply IntegrationRoutes::googleProfile(const Request &request, const Caller &caller)
+{
+    return Reply {200, googleCall(request, caller, GoogleNeeds::Listing).profile};
+}
+
+Reply IntegrationRoutes::saveGoogleProfile(const Request &request, const Caller &caller)
+{
+    GoogleCall call = googleCall(request, caller, GoogleNeeds::Listing);
+    const QString description = call.body.value(s("description")).toString();
+    if (description.size() > 750)
+        throwBadRequest(s("The description can have at most 750 characters."));
+    call.profile.insert(s("description"), description);
+    call.profile.insert(s("website"), call.body.value(s("website")).toString().left(300));
+    call.state.insert(s("profile"), call.profile);
+    keep(caller, kGoogle, call.state);
+    return Reply {200, call.profile};
+}
+
+Reply IntegrationRoutes::googlePost(const Request &request, const Caller &caller)
+{
+    GoogleCall call = googleCall(request, caller, GoogleNeeds::Listing);
+    const QString summary = call.body.value(s("summary")).toString().trimmed();
+    if (summary.isEmpty())
+        throwBadRequest(s("Write what you want to post."));
+    if (summary.size() > 1500)
+        throwBadRequest(s("A post can have at most 1500 characters."));
+    QJsonArray posts = call.state.value(s("posts")).toArray();
+    posts.append(QJsonObject {{s("summary"), summary},
+                              {s("learnMoreUrl"), call.body.value(s("learnMoreUrl"))},
+                              {s("postedAt"), nowText()}});
+    call.state.insert(s("posts"), posts);
+    keep(caller, kGoogle, call.state);
+    return Reply {200, QJsonObject {}};
+}
+
+Reply IntegrationRoutes::googleReviews(const Request &request, const Caller &caller)
+{
+    const QJsonArray reviews = googleCall(request, caller, GoogleNeeds::Listing).reviews;
+    double sum = 0;
+    for (const QJsonValue &r : reviews)
+        sum += r.toObject().value(s("stars")).toDouble();
+    QJsonObject out {{s("total"), reviews.size()}, {s("reviews"), reviews}};
+    if (!reviews.isEmpty())
+        out.insert(s("average"), std::round(sum / reviews.size() * 10) / 10);
+    return Reply {200, out};
+}
+
+Reply IntegrationRoutes::replyToReview(const Request &request, const Caller &caller)
+{
+    GoogleCall call = googleCall(request, caller, GoogleNeeds::Listing);
+    const QString reviewId = requiredText(call.body, s("reviewId"), s("reviewId"));
+    const QString comment = requiredText(call.body, s("comment"), s("Reply"));
+    if (comment.size() > 4000)
+        throwBadRequest(s("A reply can have at most 4000 characters."));
+    bool found = false;
+    for (qsizetype i = 0; i < call.reviews.size(); ++i) {
+        QJsonObject review = call.reviews.at(i).toObject();
+        if (review.value(s("id")).toString() == reviewId) {
+            review.insert(s("reply"), comment);
+            call.reviews.replace(i, review);
+            found = true;
         }
-        if (!found)
-            throwNotFound();
-        state.insert(s("reviews"), reviews);
-        keep(caller, kGoogle, state);
-        return Reply {200, QJsonObject {}};
     }
-    return std::nullopt;
+    if (!found)
+        throwNotFound();
+    call.state.insert(s("reviews"), call.reviews);
+    keep(caller, kGoogle, call.state);
+    return Reply {200, QJsonObject {}};
 }
 
 } // namespace orvane::devserver

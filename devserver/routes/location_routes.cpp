@@ -35,6 +35,13 @@ const QString kLocations = s("locations");
 const QString kGeofences = s("geofences");
 const QString kDoneMarks = s("service-reminders-done");
 
+// The reminders are for the members of the firm.
+void requireMember(const Caller &caller)
+{
+    if (!allows(Access::Member, caller))
+        throwForbidden();
+}
+
 double numberAt(const QJsonObject &o, const char *key)
 {
     return o.value(QLatin1String(key)).toDouble();
@@ -166,35 +173,6 @@ LocationRoutes::LocationRoutes(Store &store)
     : m_store(store)
 { }
 
-std::optional<Reply> LocationRoutes::route(const Request &request, const Caller &caller)
-{
-    const QStringList &seg = request.segments;
-    const bool get = request.method == QLatin1String("GET");
-    const bool post = request.method == QLatin1String("POST");
-    if (seg.first() == kLocations) {
-        if (seg.size() == 1 && post)
-            return record(request, caller);
-        if (seg.size() == 2 && get && seg[1] == QLatin1String("latest"))
-            return latest(caller);
-        if (seg.size() == 2 && get && seg[1] == QLatin1String("trail"))
-            return trail(request, caller);
-        if (seg.size() == 2 && get && seg[1] == QLatin1String("summary"))
-            return summary(request, caller);
-        return std::nullopt;
-    }
-    if (seg.first() == QLatin1String("reminders") && seg.size() >= 2) {
-        if (!allows(Access::Member, caller))
-            throwForbidden();
-        if (seg.size() == 2 && get && seg[1] == QLatin1String("payments"))
-            return paymentReminders(caller);
-        if (seg.size() == 2 && get && seg[1] == QLatin1String("services"))
-            return serviceReminders(caller);
-        if (seg.size() == 4 && post && seg[1] == QLatin1String("services") && seg[3] == QLatin1String("done"))
-            return serviceDone(seg[2], caller);
-    }
-    return std::nullopt;
-}
-
 Reply LocationRoutes::record(const Request &request, const Caller &caller)
 {
     const QJsonObject body = request.body.toObject();
@@ -223,7 +201,7 @@ Reply LocationRoutes::record(const Request &request, const Caller &caller)
     return Reply {201, point};
 }
 
-Reply LocationRoutes::latest(const Caller &caller)
+Reply LocationRoutes::latest(const Request &, const Caller &caller)
 {
     requireAdmin(caller);
     const QList<QJsonObject> zones = m_store.records(caller.firmId, kGeofences);
@@ -316,8 +294,9 @@ Reply LocationRoutes::summary(const Request &request, const Caller &caller)
     return Reply {200, QJsonObject {{s("distanceKm"), distanceKm(day)}, {s("visits"), visits}}};
 }
 
-Reply LocationRoutes::paymentReminders(const Caller &caller)
+Reply LocationRoutes::paymentReminders(const Request &, const Caller &caller)
 {
+    requireMember(caller);
     const QJsonObject settings = settingsOf(m_store, caller.firmId);
     const QJsonValue days = settings.value(s("paymentReminderDays"));
     const qint64 reminderDays = days.isDouble() ? static_cast<qint64>(days.toDouble()) : 7;
@@ -417,8 +396,9 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     return Reply {200, answer};
 }
 
-Reply LocationRoutes::serviceReminders(const Caller &caller)
+Reply LocationRoutes::serviceReminders(const Request &, const Caller &caller)
 {
+    requireMember(caller);
     const QDate today = QDate::currentDate();
     QSet<QString> done;
     for (const QJsonObject &mark : m_store.records(caller.firmId, kDoneMarks))
@@ -472,8 +452,10 @@ Reply LocationRoutes::serviceReminders(const Caller &caller)
     return Reply {200, answer};
 }
 
-Reply LocationRoutes::serviceDone(const QString &id, const Caller &caller)
+Reply LocationRoutes::serviceDone(const Request &request, const Caller &caller)
 {
+    requireMember(caller);
+    const QString &id = request.segments[2];
     static const QRegularExpression shape(s("^(.+)-(\\d+)$"));
     const QRegularExpressionMatch m = shape.match(id);
     const auto invoice = m.hasMatch() ? m_store.record(caller.firmId, s("invoices"), m.captured(1)) : std::nullopt;

@@ -19,20 +19,21 @@ class LocationRoutes
 public:
     explicit LocationRoutes(Store &store);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
-
     // Great-circle distance in kilometres.
     static double haversineKm(double lat1, double lon1, double lat2, double lon2);
 
-private:
+    // POST "/locations"; GET "/locations/latest", "/locations/trail" and "/locations/summary".
     Reply record(const Request &request, const Caller &caller);
-    Reply latest(const Caller &caller);
+    Reply latest(const Request &request, const Caller &caller);
     Reply trail(const Request &request, const Caller &caller);
     Reply summary(const Request &request, const Caller &caller);
-    Reply paymentReminders(const Caller &caller);
-    Reply serviceReminders(const Caller &caller);
-    Reply serviceDone(const QString &id, const Caller &caller);
+    // GET "/reminders/payments", GET "/reminders/services" and POST "/reminders/services/{id}/done", for the
+    // members of the firm.
+    Reply paymentReminders(const Request &request, const Caller &caller);
+    Reply serviceReminders(const Request &request, const Caller &caller);
+    Reply serviceDone(const Request &request, const Caller &caller);
 
+private:
     Store &m_store;
 };
 

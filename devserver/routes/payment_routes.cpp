@@ -132,46 +132,19 @@ PaymentRoutes::PaymentRoutes(Store &store, Collections &collections)
     , m_collections(collections)
 { }
 
-std::optional<Reply> PaymentRoutes::route(const Request &request, const Caller &caller)
+Reply PaymentRoutes::linkable(const Request &request, const Caller &caller)
 {
-    const QStringList &seg = request.segments;
-    const QString &method = request.method;
-    if (seg.isEmpty())
-        return std::nullopt;
-    if (seg[0] == kInvoices) {
-        if (seg.size() == 1 && method == QLatin1String("GET") && caller.isSalesman()
-            && request.queryValue(s("type")) == QLatin1String("debit_note")
-            && request.queryValue(s("unpaid")) == QLatin1String("true")
-            && !request.queryValue(s("partyId")).isEmpty())
-            return unpaidDebitNotes(caller, request.queryValue(s("partyId")));
-        if (seg.size() == 2 && method == QLatin1String("DELETE"))
-            return removeDocument(request, caller);
-        if (seg.size() == 2 && method == QLatin1String("PUT") && request.body.isObject())
-            releaseForeignLinks(request, caller);
-        return std::nullopt; // the collection stores the document
-    }
-    if (seg[0] != kPayments)
-        return std::nullopt;
-    if (seg.size() == 2 && seg[1] == QLatin1String("linkable") && method == QLatin1String("GET")) {
-        const QString invoiceId = request.queryValue(s("invoiceId"));
-        if (invoiceId.isEmpty())
-            throwBadRequest(s("invoiceId is required."));
-        return linkable(caller, invoiceId);
-    }
-    if (seg.size() == 3 && seg[1] == QLatin1String("invoice-links") && method == QLatin1String("PUT"))
-        return replaceLinks(request, caller, seg[2]);
-    if (!request.body.isObject() && method != QLatin1String("DELETE"))
-        return std::nullopt;
-    if ((seg.size() == 1 && method == QLatin1String("POST"))
-        || (seg.size() == 2 && method == QLatin1String("PUT") && seg[1] != QLatin1String("next-number")))
-        return save(request, caller);
-    if (seg.size() == 2 && method == QLatin1String("DELETE"))
-        return remove(request, caller);
-    return std::nullopt;
+    const QString invoiceId = request.queryValue(s("invoiceId"));
+    if (invoiceId.isEmpty())
+        throwBadRequest(s("invoiceId is required."));
+    return linksOf(caller, invoiceId);
 }
 
-Reply PaymentRoutes::save(const Request &request, const Caller &caller)
+std::optional<Reply> PaymentRoutes::save(const Request &request, const Caller &caller)
 {
+    // "next-number" is the collection's to answer.
+    if (!request.body.isObject() || request.segments.value(1) == QLatin1String("next-number"))
+        return std::nullopt;
     const QString &firmId = caller.firmId;
     std::optional<QJsonObject> stored;
     if (request.segments.size() == 2)
@@ -395,7 +368,7 @@ static double dueOf(const QJsonObject &document, const QList<Candidate> &candida
     return roundMoney(due);
 }
 
-Reply PaymentRoutes::linkable(const Caller &caller, const QString &invoiceId)
+Reply PaymentRoutes::linksOf(const Caller &caller, const QString &invoiceId)
 {
     const QJsonObject document = linkableDocument(caller, invoiceId);
     const QList<Candidate> candidates = candidatesFor(m_store, caller, document);
@@ -411,8 +384,9 @@ Reply PaymentRoutes::linkable(const Caller &caller, const QString &invoiceId)
     return Reply {200, QJsonObject {{s("due"), dueOf(document, candidates)}, {s("payments"), payments}}};
 }
 
-Reply PaymentRoutes::replaceLinks(const Request &request, const Caller &caller, const QString &invoiceId)
+Reply PaymentRoutes::replaceLinks(const Request &request, const Caller &caller)
 {
+    const QString &invoiceId = request.segments[2];
     const QJsonObject document = linkableDocument(caller, invoiceId);
     const QJsonValue links = request.bodyObject().value(s("links"));
     if (!links.isArray())
@@ -466,11 +440,15 @@ Reply PaymentRoutes::replaceLinks(const Request &request, const Caller &caller, 
         m_store.updateRecord(caller.firmId, kPayments, payment);
         moveLinked(m_store, caller.firmId, invoiceId, next - c.linked);
     }
-    return linkable(caller, invoiceId);
+    return linksOf(caller, invoiceId);
 }
 
-Reply PaymentRoutes::unpaidDebitNotes(const Caller &caller, const QString &partyId)
+std::optional<Reply> PaymentRoutes::unpaidDebitNotes(const Request &request, const Caller &caller)
 {
+    const QString partyId = request.queryValue(s("partyId"));
+    if (!caller.isSalesman() || request.queryValue(s("type")) != QLatin1String("debit_note")
+        || request.queryValue(s("unpaid")) != QLatin1String("true") || partyId.isEmpty())
+        return std::nullopt; // the collection lists the documents
     // A salesman records payments-in; what a party owes on its debit notes is part of what such a payment
     // settles, so he may read exactly that: the unpaid debit notes of one party he may see.
     const auto party = m_store.record(caller.firmId, s("parties"), partyId);
@@ -486,22 +464,25 @@ Reply PaymentRoutes::unpaidDebitNotes(const Caller &caller, const QString &party
     return reply;
 }
 
-void PaymentRoutes::releaseForeignLinks(const Request &request, const Caller &caller)
+std::optional<Reply> PaymentRoutes::releaseForeignLinks(const Request &request, const Caller &caller)
 {
+    if (!request.body.isObject())
+        return std::nullopt; // the collection says what is wrong with the body
     const QString invoiceId = request.segments[1];
     auto stored = m_store.record(caller.firmId, kInvoices, invoiceId);
     if (!stored || num(*stored, "linkedAmount") == 0)
-        return;
+        return std::nullopt;
     const QJsonObject body = request.body.toObject();
     if (textOf(body, "partyId") == textOf(*stored, "partyId") && directionOf(body) == directionOf(*stored)
         && currencyOfDocument(body) == currencyOfDocument(*stored))
-        return;
+        return std::nullopt;
     // Another party, direction or currency: the payments set against the document are not of it any more.
     // The edit runs in the same transaction, so a refused edit keeps them linked.
     unlinkAll(caller.firmId, *stored);
     stored->insert(s("linkedAmount"), 0);
     DocumentRules::settle(*stored);
     m_store.updateRecord(caller.firmId, kInvoices, *stored);
+    return std::nullopt;
 }
 
 void PaymentRoutes::unlinkAll(const QString &firmId, const QJsonObject &document)

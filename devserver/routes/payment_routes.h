@@ -29,7 +29,26 @@ class PaymentRoutes
 public:
     PaymentRoutes(Store &store, Collections &collections);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // The endpoints. An answer of none leaves the request to the collections, which store the record.
+    //
+    // GET "/invoices": a salesman's read of one party's unpaid debit notes ("?type=debit_note&unpaid=true&
+    // partyId="); none for every other list.
+    std::optional<Reply> unpaidDebitNotes(const Request &request, const Caller &caller);
+    // PUT "/invoices/{id}": when the document's party, direction or currency changes, the payments set
+    // against it are let go of, so that they and its balance agree with the party's books again. None: the
+    // collection saves the document, in the same transaction, so a refused edit keeps them linked.
+    std::optional<Reply> releaseForeignLinks(const Request &request, const Caller &caller);
+    // DELETE "/invoices/{id}": the payments set against the document are free again.
+    Reply removeDocument(const Request &request, const Caller &caller);
+    // GET "/payments/linkable?invoiceId=".
+    Reply linkable(const Request &request, const Caller &caller);
+    // PUT "/payments/invoice-links/{invoiceId}".
+    Reply replaceLinks(const Request &request, const Caller &caller);
+    // POST "/payments" and PUT "/payments/{id}"; none when the body is not an object (the collection says
+    // what is wrong with it).
+    std::optional<Reply> save(const Request &request, const Caller &caller);
+    // DELETE "/payments/{id}".
+    Reply remove(const Request &request, const Caller &caller);
 
     // The service's own figures of a payment as stored: "baseAmount", "fxGain", "linkedAmount" and
     // "paymentLabel".
@@ -44,15 +63,8 @@ public:
     static void post(Store &store, const QString &firmId, const QJsonObject &payment, double sign);
 
 private:
-    Reply save(const Request &request, const Caller &caller);
-    Reply remove(const Request &request, const Caller &caller);
-    Reply linkable(const Caller &caller, const QString &invoiceId);
-    Reply replaceLinks(const Request &request, const Caller &caller, const QString &invoiceId);
-    Reply unpaidDebitNotes(const Caller &caller, const QString &partyId);
-    Reply removeDocument(const Request &request, const Caller &caller);
-    // Before a document is saved over: when its party, direction or currency changes, the payments set
-    // against it are let go of, so that they and its balance agree with the party's books again.
-    void releaseForeignLinks(const Request &request, const Caller &caller);
+    // The party's payments that can go to the document, and what is left to pay on it.
+    Reply linksOf(const Caller &caller, const QString &invoiceId);
     // Takes the document out of the allocations of every payment of its party.
     void unlinkAll(const QString &firmId, const QJsonObject &document);
 

@@ -35,7 +35,7 @@ struct Def
     QStringList params;
 };
 
-const QList<Def> &catalogue()
+const QList<Def> &reportDefs()
 {
     static const QList<Def> defs {
         {"sales-by-party", "Sales by Party", "Sales", {QStringLiteral("period"), QStringLiteral("party?")}},
@@ -231,29 +231,26 @@ ReportRoutes::ReportRoutes(Store &store)
     : m_store(store)
 { }
 
-std::optional<Reply> ReportRoutes::route(const Request &request, const Caller &caller)
+Reply ReportRoutes::catalogue(const Request &, const Caller &caller)
 {
-    if (request.segments.isEmpty() || request.segments.first() != QLatin1String("reports")
-        || request.method != QLatin1String("GET") || request.segments.size() > 2)
-        return std::nullopt;
     if (caller.isSalesman())
         throwForbidden();
-    if (request.segments.size() == 1) {
-        QJsonArray list;
-        for (const Def &d : catalogue())
-            list.append(QJsonObject {{QStringLiteral("id"), QString::fromLatin1(d.id)},
-                                     {QStringLiteral("title"), QString::fromLatin1(d.title)},
-                                     {QStringLiteral("group"), QString::fromLatin1(d.group)},
-                                     {QStringLiteral("params"), QJsonArray::fromStringList(d.params)}});
-        return Reply {200, list};
-    }
-    return run(request.segments.at(1), request, caller);
+    QJsonArray list;
+    for (const Def &d : reportDefs())
+        list.append(QJsonObject {{QStringLiteral("id"), QString::fromLatin1(d.id)},
+                                 {QStringLiteral("title"), QString::fromLatin1(d.title)},
+                                 {QStringLiteral("group"), QString::fromLatin1(d.group)},
+                                 {QStringLiteral("params"), QJsonArray::fromStringList(d.params)}});
+    return Reply {200, list};
 }
 
-Reply ReportRoutes::run(const QString &id, const Request &request, const Caller &caller)
+Reply ReportRoutes::run(const Request &request, const Caller &caller)
 {
+    if (caller.isSalesman())
+        throwForbidden();
+    const QString &id = request.segments.at(1);
     const Def *def = nullptr;
-    for (const Def &d : catalogue()) {
+    for (const Def &d : reportDefs()) {
         if (id == QLatin1String(d.id))
             def = &d;
     }

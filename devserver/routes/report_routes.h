@@ -19,10 +19,11 @@ class ReportRoutes
 public:
     explicit ReportRoutes(Store &store);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // GET "/reports": the catalogue; GET "/reports/{id}": one report. Both refused to a salesman.
+    Reply catalogue(const Request &request, const Caller &caller);
+    Reply run(const Request &request, const Caller &caller);
 
 private:
-    Reply run(const QString &id, const Request &request, const Caller &caller);
     // The party's entries from `from` to `to` with the balance after each, between an opening and a
     // closing row, as a JSON array; the closing balance of a period that reaches the last entry is the
     // party's balance, and goes to `closing`.

@@ -14,6 +14,12 @@ namespace orvane::devserver {
 
 namespace {
 
+void requireNotSalesman(const Caller &caller)
+{
+    if (caller.isSalesman())
+        throwForbidden();
+}
+
 // The first and last day of a quarter of a tax year ("202627", "Q1").
 std::pair<QString, QString> quarterDates(const QString &taxYear, const QString &quarter)
 {
@@ -29,38 +35,30 @@ TaxRoutes::TaxRoutes(Store &store)
     : m_store(store)
 { }
 
-std::optional<Reply> TaxRoutes::route(const Request &request, const Caller &caller)
+Reply TaxRoutes::codes(const Request &, const Caller &caller)
 {
-    if (request.segments.size() != 2 || request.segments.first() != QLatin1String("tax-statements")
-        || request.method != QLatin1String("GET"))
-        return std::nullopt;
-    const QString &what = request.segments.at(1);
-    if (what != QLatin1String("codes") && what != QLatin1String("statement")
-        && what != QLatin1String("gstr9"))
-        return std::nullopt; // the challans are a collection of their own
-    if (caller.isSalesman())
-        throwForbidden();
-    if (what == QLatin1String("codes")) {
-        return Reply {
-            200,
-            QJsonObject {
-                {QStringLiteral("tdsSections"),
-                 QJsonObject {{QStringLiteral("1031"), QStringLiteral("Payment to contractors")},
-                              {QStringLiteral("1032"), QStringLiteral("Commission or brokerage")},
-                              {QStringLiteral("1033"), QStringLiteral("Rent")},
-                              {QStringLiteral("1034"), QStringLiteral("Professional or technical fees")},
-                              {QStringLiteral("1035"), QStringLiteral("Purchase of goods")}}},
-                {QStringLiteral("tcsCodes"),
-                 QJsonObject {{QStringLiteral("6CE"), QStringLiteral("Scrap")},
-                              {QStringLiteral("6CM"), QStringLiteral("Forest produce")},
-                              {QStringLiteral("6CO"), QStringLiteral("Minerals")}}}}};
-    }
-    if (what == QLatin1String("statement"))
-        return Reply {200, statement(request, caller)};
-    return gstr9(request, caller);
+    requireNotSalesman(caller);
+    return Reply {
+        200,
+        QJsonObject {{QStringLiteral("tdsSections"),
+                      QJsonObject {{QStringLiteral("1031"), QStringLiteral("Payment to contractors")},
+                                   {QStringLiteral("1032"), QStringLiteral("Commission or brokerage")},
+                                   {QStringLiteral("1033"), QStringLiteral("Rent")},
+                                   {QStringLiteral("1034"), QStringLiteral("Professional or technical fees")},
+                                   {QStringLiteral("1035"), QStringLiteral("Purchase of goods")}}},
+                     {QStringLiteral("tcsCodes"),
+                      QJsonObject {{QStringLiteral("6CE"), QStringLiteral("Scrap")},
+                                   {QStringLiteral("6CM"), QStringLiteral("Forest produce")},
+                                   {QStringLiteral("6CO"), QStringLiteral("Minerals")}}}}};
 }
 
-QJsonObject TaxRoutes::statement(const Request &request, const Caller &caller)
+Reply TaxRoutes::statement(const Request &request, const Caller &caller)
+{
+    requireNotSalesman(caller);
+    return Reply {200, statementOf(request, caller)};
+}
+
+QJsonObject TaxRoutes::statementOf(const Request &request, const Caller &caller)
 {
     const QString form = request.queryValue(QStringLiteral("form"));
     const QString taxYear = request.queryValue(QStringLiteral("taxYear"));
@@ -149,6 +147,7 @@ QJsonObject TaxRoutes::statement(const Request &request, const Caller &caller)
 
 Reply TaxRoutes::gstr9(const Request &request, const Caller &caller)
 {
+    requireNotSalesman(caller);
     const QString year = request.queryValue(QStringLiteral("year"));
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d{4})-(\\d{2})$")).match(year);
     if (!m.hasMatch())

@@ -16,11 +16,14 @@ class TaxRoutes
 public:
     explicit TaxRoutes(Store &store);
 
-    std::optional<Reply> route(const Request &request, const Caller &caller);
+    // GET "/tax-statements/codes", "/tax-statements/statement" and "/tax-statements/gstr9"; refused to a
+    // salesman.
+    Reply codes(const Request &request, const Caller &caller);
+    Reply statement(const Request &request, const Caller &caller);
+    Reply gstr9(const Request &request, const Caller &caller);
 
 private:
-    QJsonObject statement(const Request &request, const Caller &caller);
-    Reply gstr9(const Request &request, const Caller &caller);
+    QJsonObject statementOf(const Request &request, const Caller &caller);
 
     Store &m_store;
 };

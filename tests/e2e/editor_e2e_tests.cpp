@@ -31,9 +31,12 @@
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
+#include "support/window_wheel.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +195,45 @@ TEST_F(EditorEndToEnd, ASaleIsFilledFromTheKeyboardSavedAndPreviewed)
     // Deleting the sale gives the stock back.
     test::runTask(m_services->invoicesRepository().del(saved->id), kWait);
     EXPECT_DOUBLE_EQ(stockOf(u"8901000000011"_s), riceBefore);
+}
+
+// The wheel over any drop-down or number box of a sale the user is not in, a line's unit and tax among them,
+// changes nothing on the sale.
+TEST_F(EditorEndToEnd, TheWheelOverTheSalesBoxesChangesNothing)
+{
+    m_app->resize(1000, 600);
+    InvoiceFormScreen *editor = openEditor(u"/sale-invoices/new"_s);
+    ASSERT_NE(editor, nullptr);
+    editor->body()->party()->partyField()->editor()->setFocus();
+    pick(u"sharma"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return editor->holder().state().partyId.has_value(); }));
+    QTest::keyClick(focus(), Qt::Key_F4);
+    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
+    pick(u"basmati"_s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return editor->holder().state().lines.size() >= 1
+            && !editor->holder().state().lines.first().name.isEmpty();
+    }));
+    editor->body()->details()->number()->setFocus();
+    QApplication::processEvents();
+    QStringList turned;
+    QStringList changed;
+    for (QWidget *w : editor->findChildren<QWidget *>()) {
+        if (!(qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)) || !w->isVisible()
+            || !w->isEnabled() || w->hasFocus())
+            continue;
+        const InvoiceFormState before = editor->holder().state();
+        auto *combo = qobject_cast<QComboBox *>(w);
+        const int index = combo ? combo->currentIndex() : -1;
+        for (const int notches : {-1, 1, 1})
+            test::turnWheel(w, notches);
+        turned << w->accessibleName();
+        if (!(editor->holder().state() == before) || (combo && combo->currentIndex() != index))
+            changed << w->accessibleName();
+    }
+    EXPECT_TRUE(turned.contains(u"Unit"_s) && turned.contains(u"Tax %"_s))
+        << qPrintable(turned.join(u", "_s));
+    EXPECT_TRUE(changed.isEmpty()) << qPrintable(changed.join(u", "_s));
 }
 
 TEST_F(EditorEndToEnd, AnEstimateConvertedIntoASaleIsMarkedConverted)

@@ -4,6 +4,10 @@
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/firm_repository.h"
 #include "data/repositories/tax_statements_repository.h"
+#include "features/invoices/invoice_details_section.h"
+#include "features/invoices/invoice_form_body.h"
+#include "features/invoices/invoice_form_cubit.h"
+#include "features/invoices/invoice_form_screen.h"
 #include "features/platform/change_password_dialog.h"
 #include "features/settings/settings_cubit.h"
 #include "features/settings/settings_screen.h"
@@ -14,6 +18,7 @@
 #include "shared/design/app_colors.h"
 #include "shared/design/theme_cubit.h"
 #include "shared/notices.h"
+#include "shell/app_shell.h"
 #include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
@@ -238,6 +243,75 @@ TEST_F(SettingsPageEndToEndTest, LeavingUnsavedSettingsAsksFirst)
     }
     EXPECT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == u"/parties"_s; }))
         << "Discard leaves";
+}
+
+// The new-document key on a sale opened from the app bar over unsaved settings asks about the sale alone,
+// as leaving it does: Keep Editing keeps what was typed, Discard starts a fresh sale in its place, and the
+// settings under it keep their draft.
+TEST_F(SettingsPageEndToEndTest, TheNewSaleKeyOverUnsavedSettingsAsksAboutTheSaleOnly)
+{
+    QPointer<SettingsScreen> settings = go<SettingsScreen>(u"/settings?tab=transaction"_s);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return settings->cubit().state().loadStatus == LoadStatus::success; },
+                                kServerWait));
+    auto *cashSale = named<QAbstractButton>(settings, u"Cash sale by default"_s);
+    ASSERT_NE(cashSale, nullptr);
+    cashSale->setFocus();
+    QTest::keyClick(cashSale, Qt::Key_Space);
+    ASSERT_TRUE(settings->cubit().dirty());
+
+    QTest::mouseClick(m_app->shell()->addSaleButton(), Qt::LeftButton);
+    InvoiceFormScreen *editor = nullptr;
+    test::waitOrStop(
+        [&] {
+            editor = qobject_cast<InvoiceFormScreen *>(m_app->currentPage());
+            return editor && editor->body();
+        },
+        "the sale to open", kServerWait);
+    QPointer<InvoiceFormScreen> typedOn(editor);
+    QLineEdit *number = editor->body()->details()->number();
+    number->setFocus();
+    QTest::keyClicks(number, u"-A"_s);
+    const auto questions = [&] {
+        QList<QDialog *> open;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+                open << d;
+        for (QDialog *d : m_app->findChildren<QDialog *>())
+            if (d->isVisible() && !open.contains(d))
+                open << d;
+        return open;
+    };
+
+    for (const char *answer : {"cancelButton", "confirmButton"}) {
+        SCOPED_TRACE(answer);
+        QWidget *at = QApplication::focusWidget();
+        QTest::keyClick(at ? at : number, Qt::Key_N, Qt::ControlModifier);
+        ASSERT_TRUE(test::waitUntil([&] { return questions().size() == 1; }))
+            << "the sale's typed number was not asked about";
+        EXPECT_EQ(questions().first()->windowTitle(), u"Discard changes?"_s);
+        QTest::mouseClick(questions().first()->findChild<QPushButton *>(QString::fromLatin1(answer)),
+                          Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return questions().isEmpty(); }));
+        if (std::string_view(answer) == "cancelButton") {
+            ASSERT_FALSE(typedOn.isNull());
+            EXPECT_EQ(m_app->currentPage(), typedOn.data()) << "Keep Editing stays on the sale";
+            EXPECT_TRUE(number->text().endsWith(u"-A"_s));
+        }
+    }
+    InvoiceFormScreen *fresh = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            fresh = qobject_cast<InvoiceFormScreen *>(m_app->currentPage());
+            return fresh && fresh->body() && !fresh->holder().hasChanges();
+        },
+        kServerWait))
+        << "Discard did not start a fresh sale";
+    QTest::qWait(100);
+    EXPECT_TRUE(questions().isEmpty()) << "the settings under the sale were asked about";
+    ASSERT_FALSE(settings.isNull());
+    EXPECT_TRUE(settings->cubit().dirty()) << "the settings under the sale lost their draft";
+    EXPECT_EQ(m_app->router().stack().size(), 2);
 }
 
 // A paste into a box that holds at most so many characters is cut to them, in the box and in the draft; a

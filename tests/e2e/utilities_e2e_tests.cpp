@@ -5,6 +5,7 @@
 #include "data/repositories/firm_repository.h"
 #include "data/repositories/items_repository.h"
 #include "data/repositories/utilities_repository.h"
+#include "features/import/import_cubit.h"
 #include "features/team/companies_screen.h"
 #include "features/utilities/backup_screen.h"
 #include "features/utilities/close_year_screen.h"
@@ -259,6 +260,30 @@ TEST_F(UtilitiesEndToEndTest, ABrokenStockFigureShowsUnderItsCheckAndFixAddsItUp
     const QList<Item> after = test::runTask(items.list(u"product"_s), kServerWait);
     EXPECT_DOUBLE_EQ(after.first().stockQty, broken.stockQty);
     delete screen;
+}
+
+// An import of a row named as a record the company already has, and of two rows of one name: the review
+// counts as ready only what the service then creates, for items and parties alike.
+TEST_F(UtilitiesEndToEndTest, AnImportCountsReadyOnlyWhatTheServiceCreates)
+{
+    for (const ImportSpec *spec : {&itemImportSpec(), &partyImportSpec()}) {
+        SCOPED_TRACE(spec->title.toStdString());
+        const QString list = spec->path.chopped(u"/import"_s.size());
+        const QJsonValue held = test::runTask(m_services->client().get(list), kServerWait);
+        ASSERT_FALSE(held.toArray().isEmpty());
+        const QString taken = held.toArray().first().toObject().value(u"name"_s).toString();
+        auto cubit = std::make_shared<ImportCubit>(m_services->client(), m_services->bus(), *spec);
+        const QString file =
+            spec->columns.first() + u"\n "_s + taken.toUpper() + u"\nNew From File\nNEW FROM FILE\n"_s;
+        cubit->dataFileChosen(u"f.csv"_s, file.toUtf8());
+        ASSERT_TRUE(test::waitUntil([&] { return cubit->state().valid().size() == 1; }, kServerWait))
+            << cubit->state().valid().size() << " ready";
+        test::runTask(cubit->import(), kServerWait);
+        EXPECT_EQ(cubit->state().status, SubmitStatus::success);
+        EXPECT_EQ(cubit->state().created, 1);
+        EXPECT_TRUE(cubit->state().failures.isEmpty());
+        cubit->close();
+    }
 }
 
 } // namespace

@@ -225,8 +225,8 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
     // Ctrl+S and F10 save, Escape puts the saved values back once the user agrees to lose the edits.
     KeyboardScope *keys = FormKeys::scope(
         scroll, [this] { save(); }, [this] { escape(); }, this);
-    // Escape is offered while there is something to put back.
-    keys->setAvailableWhen({AppCommand::cancel}, [this] { return edited(); });
+    // Escape is offered while there is something to put back and no save of it is on its way.
+    keys->setAvailableWhen({AppCommand::cancel}, [this] { return edited() && !saving(); });
     m_stack->addWidget(keys);
     layoutFields();
     m_card->installEventFilter(this);
@@ -392,14 +392,25 @@ void CompanyScreen::cancel()
     clearValidation(m_card);
 }
 
+bool CompanyScreen::saving() const
+{
+    return m_cubit->state().submitStatus == SubmitStatus::submitting;
+}
+
 void CompanyScreen::escape()
 {
+    // What is being saved is not put back: the answer fills the form with what was stored.
+    if (saving())
+        return;
     // A stray Escape must not throw typed edits away: the form asks first, as every other form does.
     if (!edited()) {
         cancel();
         return;
     }
-    confirmDiscard(this, [this] { cancel(); });
+    confirmDiscard(this, [this] {
+        if (!saving())
+            cancel();
+    });
 }
 
 void CompanyScreen::save()

@@ -55,6 +55,7 @@ private:
     void fill();
     // Whether the form differs from the saved firm (what Cancel would put back).
     bool edited() const;
+    bool saving() const;
     void save();
     void cancel();
     // Escape: Cancel, after "Discard changes?" when the form holds edits.

@@ -125,6 +125,7 @@ void ImportCubit::publish(Read read)
         m_table.reset();
         ImportState next;
         next.rows = std::move(read.tallyRows);
+        markTaken(next.rows);
         next.note = items ? u"Tally keeps selling prices in price lists, so sale prices are empty; the "_s
                             u"purchase price is the opening rate."_s
                           : QString::number(read.skipped)
@@ -139,6 +140,48 @@ void ImportCubit::publish(Read read)
     apply(std::move(read.matched));
 }
 
+void ImportCubit::markTaken(QList<ImportRow> &rows) const
+{
+    if (m_taken.isEmpty())
+        return;
+    const QString taken = (m_spec->kind.startsWith(u'i') ? u"An "_s : u"A "_s) + m_spec->kind
+        + u" with this name already exists"_s;
+    for (ImportRow &row : rows) {
+        if (row.valid() && m_taken.contains(row.name().trimmed().toLower()))
+            row.error = taken;
+    }
+}
+
+QCoro::Task<> ImportCubit::loadTakenNames()
+{
+    auto self = selfAs<ImportCubit>();
+    const int ask = ++m_takenAsk;
+    // Until the answer comes, names taken before are not held against the rows (one may have gone since).
+    m_taken.clear();
+    // "/parties/import" takes the records that "/parties" lists.
+    const QString listPath = m_spec->path.chopped(u"/import"_s.size());
+    ApiResult<QJsonValue> answer =
+        co_await attempt(request(&ApiClient::get, m_client, listPath, QueryMap {}));
+    if (isClosed() || ask != m_takenAsk || !answer || !answer->isArray())
+        co_return;
+    QSet<QString> taken;
+    for (const QJsonValue &record : answer->toArray()) {
+        const QString name = record.toObject().value(u"name"_s).toString().trimmed().toLower();
+        if (!name.isEmpty())
+            taken.insert(name);
+    }
+    m_taken = std::move(taken);
+    // Rows already shown are marked now; rows being read or matched are marked when they are published. Rows
+    // sent or imported stay as they went.
+    const ImportState &now = state();
+    if (now.rows.isEmpty() || now.reading || now.matching || now.status == SubmitStatus::submitting
+        || now.status == SubmitStatus::success)
+        co_return;
+    ImportState next = now;
+    markTaken(next.rows);
+    emit(std::move(next));
+}
+
 void ImportCubit::dataFileChosen(const QString &fileName, const QByteArray &bytes)
 {
     if (state().reading)
@@ -149,6 +192,7 @@ void ImportCubit::dataFileChosen(const QString &fileName, const QByteArray &byte
         m_cancel.reset();
         emit(m_beforeMatch);
     }
+    loadTakenNames();
     publish(readAll(bytes, fileName, *m_spec, {}));
 }
 
@@ -254,6 +298,7 @@ QCoro::Task<> ImportCubit::readOnWorker(std::function<Read(const std::function<v
     if (state().reading || state().status == SubmitStatus::submitting)
         co_return;
     const ImportState before = shownBefore();
+    loadTakenNames();
     auto cancel = startJob();
     ImportState reading = before;
     reading.reading = true;
@@ -322,6 +367,7 @@ void ImportCubit::apply(MatchedFile file)
         next.error = u"The file has no data rows."_s;
     } else {
         next.rows = std::move(file.rows);
+        markTaken(next.rows);
         next.header = std::move(file.header);
         next.mapping = std::move(file.mapping);
     }
@@ -346,6 +392,7 @@ void ImportCubit::swapBalances()
         rows.append(m_spec->checked(row.line, cells));
     }
     markRepeatedNames(rows);
+    markTaken(rows);
     ImportState next;
     next.rows = std::move(rows);
     next.note = state().note;

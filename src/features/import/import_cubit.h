@@ -5,6 +5,7 @@
 #include "features/import/matched_file.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <atomic>
 #include <functional>
@@ -51,6 +52,9 @@ public:
     QCoro::Task<> import();
     void reset();
     QString sampleCsv() const;
+    // Asks the service for the names the firm's parties or items already have: a row of such a name would be
+    // refused, so the review marks it. Started with every file chosen; without an answer nothing is marked.
+    QCoro::Task<> loadTakenNames();
 
     // What reading a file gave, made away from the screen's thread.
     struct Read
@@ -83,6 +87,8 @@ private:
     void apply(MatchedFile file);
     void publish(Read read);
     ImportState fileProblem(const QString &message);
+    // Marks every valid row whose name the firm already has.
+    void markTaken(QList<ImportRow> &rows) const;
 
     ApiClient *m_client;
     ChangeBus *m_bus;
@@ -92,6 +98,8 @@ private:
     std::shared_ptr<const ReadRows> m_table;
     std::shared_ptr<std::atomic_bool> m_cancel; // the running job's; true asks it to stop
     ImportState m_beforeMatch; // what was shown before the match being applied was changed
+    QSet<QString> m_taken; // the names the firm has, trimmed and in small letters, as last answered
+    int m_takenAsk = 0; // the latest ask for them; an older answer is dropped
 };
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "core/keyboard/keyboard_scope.h"
 #include "features/payments/link_payments_cubit.h"
+#include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_text.h"
 #include "shared/form_keys.h"
@@ -96,6 +97,7 @@ LinkPaymentsDialog::LinkPaymentsDialog(PaymentsRepository &repository, QString i
         Q_UNUSED(task);
     });
 
+    m_discardGuard = new DiscardGuard(this);
     m_cubit.bind(this, &LinkPaymentsDialog::render);
     render(m_cubit->state());
     auto task = m_cubit->load();
@@ -103,6 +105,12 @@ LinkPaymentsDialog::LinkPaymentsDialog(PaymentsRepository &repository, QString i
 }
 
 LinkPaymentsDialog::~LinkPaymentsDialog() = default;
+
+void LinkPaymentsDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
+}
 
 QLineEdit *LinkPaymentsDialog::linkBox(const QString &paymentId) const
 {
@@ -152,6 +160,8 @@ void LinkPaymentsDialog::render(const LinkPaymentsState &s)
             line->addWidget(box);
             m_rows->insertWidget(m_rows->count() - 1, row);
         }
+        // The amounts the dialog loaded with are what changes are counted from, whatever was pressed before.
+        m_discardGuard->rearm();
     }
     // Typing keeps box and state equal; a fill or the load rewrites the boxes.
     for (const LinkablePayment &p : s.payments) {

@@ -14,6 +14,7 @@ namespace orvane {
 
 class LinkPaymentsCubit;
 class PaymentsRepository;
+class DiscardGuard;
 struct LinkPaymentsState;
 
 // Sets the party's recorded payments against one document over a LinkPaymentsCubit.
@@ -27,6 +28,8 @@ public:
     ~LinkPaymentsDialog() override;
 
     LinkPaymentsCubit &cubit() const { return *m_cubit; }
+    // Escape, Cancel or closing with typed changes asks "Discard changes?" first.
+    void reject() override;
     QLineEdit *linkBox(const QString &paymentId) const;
     QPushButton *saveButton() const { return m_save; }
     QPushButton *fillButton() const { return m_fill; }
@@ -47,6 +50,7 @@ private:
     QLabel *m_problem = nullptr;
     QPushButton *m_fill = nullptr;
     QPushButton *m_save = nullptr;
+    DiscardGuard *m_discardGuard = nullptr;
 };
 
 // Opens the link dialog for document `invoiceId` over `context`, titled `title`.

@@ -2,6 +2,7 @@
 
 #include "data/models/gst.h"
 #include "features/platform/platform_cubit.h"
+#include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
@@ -110,7 +111,14 @@ TenantDialog::TenantDialog(std::shared_ptr<PlatformCubit> cubit, QWidget *parent
     FormKeys::buttonsLast(body, {cancel, m_signUp});
     FormKeys::submitFromLastField(body, [this] { save(); });
     FormKeys::focusFirstFieldOnShow(this);
+    m_discardGuard = new DiscardGuard(this);
     render();
+}
+
+void TenantDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
 }
 
 void TenantDialog::render()

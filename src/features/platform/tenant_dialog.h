@@ -14,6 +14,7 @@ class QPushButton;
 namespace orvane {
 
 class PlatformCubit;
+class DiscardGuard;
 
 // The first problem of a sign-up as typed, or none: names of at least 2 characters (trimmed), an e-mail with
 // an "@", a first password of at least 8 characters (as typed).
@@ -35,6 +36,8 @@ public:
 
     // "Sign up".
     void save();
+    // Escape, Cancel or closing with typed changes asks "Discard changes?" first.
+    void reject() override;
 
     QLineEdit *firmName() const { return m_firmName; }
     QComboBox *state() const { return m_state; }
@@ -56,6 +59,7 @@ private:
     QLineEdit *m_password;
     QLabel *m_error;
     QPushButton *m_signUp;
+    DiscardGuard *m_discardGuard = nullptr;
     bool m_sending = false;
 };
 

@@ -512,18 +512,48 @@ QCoro::Task<> TallyConnectorCubit::unlink(TallyCompany company)
     emit(std::move(s));
 }
 
-QCoro::Task<> TallyConnectorCubit::saveSettings(TallyConnectorSettings settings)
+QCoro::Task<> TallyConnectorCubit::saveSettings(TallyConnectorSettings settings,
+                                                std::function<void(bool)> stored)
 {
     auto self = selfAs<TallyConnectorCubit>();
-    const bool moved = settings.host != state().settings.host || settings.port != state().settings.port;
+    const TallyConnectorSettings before = state().settings;
+    const bool moved = settings.host != before.host || settings.port != before.port;
     {
         auto s = state();
         s.settings = settings;
         emit(std::move(s));
     }
-    co_await m_prefs->write(QString::fromLatin1(TallyConnectorSettings::prefKey),
-                            QString::fromUtf8(settings.toJson()));
-    if (moved && !isClosed())
+    bool failed = false;
+    try {
+        co_await m_prefs->write(QString::fromLatin1(TallyConnectorSettings::prefKey),
+                                QString::fromUtf8(settings.toJson()));
+    } catch (...) {
+        failed = true;
+    }
+    if (isClosed()) {
+        if (stored)
+            stored(!failed);
+        co_return;
+    }
+    const QString notStored = QStringLiteral("Could not save the Tally settings on this PC. Try again.");
+    auto s = state();
+    if (failed) {
+        // What this PC does not hold is not in force: the settings stored stay, and the list says why.
+        if (s.settings == settings)
+            s.settings = before;
+        s.error = notStored;
+        emit(std::move(s));
+        if (stored)
+            stored(false);
+        co_return;
+    }
+    if (s.error == notStored) {
+        s.error.reset();
+        emit(std::move(s));
+    }
+    if (stored)
+        stored(true);
+    if (moved)
         co_await checkTally(false);
 }
 

@@ -63,7 +63,10 @@ public:
     QCoro::Task<> setSyncing(QString guid, bool on);
     // Removes a linked company from the server (a failure is thrown), then stops syncing it here.
     QCoro::Task<> unlink(TallyCompany company);
-    QCoro::Task<> saveSettings(TallyConnectorSettings settings);
+    // Stores the settings on this PC and puts them in force; `stored` hears whether they were stored, before
+    // TallyPrime is checked again for a new host or port. Settings that cannot be stored are not put in
+    // force, and the state's error says why.
+    QCoro::Task<> saveSettings(TallyConnectorSettings settings, std::function<void(bool)> stored = {});
 
     // Whether a sync or push of this connector is under way (tests).
     bool busy() const { return m_busy; }

@@ -2,9 +2,11 @@
 
 #include "core/keyboard/keyboard_scope.h"
 #include "features/tally/tally_connector_cubit.h"
+#include "shared/confirm_delete.h"
 #include "shared/error_text.h"
 #include "shared/form_keys.h"
 #include "shared/helper_text.h"
+#include "shared/notices.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -13,6 +15,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -147,6 +150,13 @@ TallySettingsDialog::TallySettingsDialog(std::shared_ptr<TallyConnectorCubit> cu
     FormKeys::focusFirstFieldOnShow(form);
     FormKeys::submitFromLastField(form, [this] { save(); });
     FormKeys::buttonsLast(form, {cancel, m_save});
+    m_discardGuard = new DiscardGuard(this);
+}
+
+void TallySettingsDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
 }
 
 void TallySettingsDialog::updateChoice()
@@ -187,9 +197,21 @@ void TallySettingsDialog::save()
     const std::optional<TallyConnectorSettings> settings = checked();
     if (!settings)
         return;
+    // The dialog goes once the settings are stored; when they cannot be, what was typed stays to try again.
+    m_save->setEnabled(false);
+    QPointer<TallySettingsDialog> self(this);
     std::shared_ptr<TallyConnectorCubit> cubit = m_cubit;
-    accept();
-    cubit->saveSettings(*settings);
+    auto task = cubit->saveSettings(*settings, [self, cubit](bool stored) {
+        if (!self)
+            return;
+        if (stored) {
+            self->accept();
+            return;
+        }
+        self->m_save->setEnabled(true);
+        showError(self, cubit->state().error.value_or(QString()));
+    });
+    Q_UNUSED(task);
 }
 
 QStringList TallySettingsDialog::messages() const

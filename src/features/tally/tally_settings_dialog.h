@@ -17,10 +17,11 @@ class QWidget;
 namespace orvane {
 
 class TallyConnectorCubit;
+class DiscardGuard;
 
 // "Connection settings": where TallyPrime answers and when the connector syncs by itself. The fields are
-// checked when Save is pressed; valid settings close the dialog and go to the connector, which stores them
-// and checks TallyPrime again when the host or the port changed.
+// checked when Save is pressed; valid settings go to the connector, which stores them and checks TallyPrime
+// again when the host or the port changed. The dialog closes once they are stored and stays otherwise.
 class TallySettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     // The settings the fields hold now, or none while a shown field is not accepted (its message shows).
     std::optional<TallyConnectorSettings> checked();
     void save();
+    // Escape, Cancel or closing with typed changes asks "Discard changes?" first.
+    void reject() override;
 
     QLineEdit *hostField() const { return m_host; }
     QLineEdit *portField() const { return m_port; }
@@ -61,6 +64,7 @@ private:
     QRadioButton *m_daily;
     QTimeEdit *m_time;
     QPushButton *m_save;
+    DiscardGuard *m_discardGuard = nullptr;
 };
 
 } // namespace orvane

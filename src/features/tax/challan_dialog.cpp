@@ -1,5 +1,6 @@
 #include "features/tax/challan_dialog.h"
 
+#include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
@@ -99,6 +100,13 @@ ChallanDialog::ChallanDialog(const QString &period, const QString &today, QWidge
     FormKeys::submitFromLastField(this, [this] { add(); });
     FormKeys::buttonsLast(this, {cancel, m_add});
     FormKeys::focusFirstFieldOnShow(this);
+    m_discardGuard = new DiscardGuard(this);
+}
+
+void ChallanDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
 }
 
 void ChallanDialog::add()

@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace orvane {
 
+class DiscardGuard;
 // What the add-challan dialog hands back: the trimmed texts and the amounts as whole rupees.
 struct ChallanInput
 {
@@ -32,6 +33,8 @@ public:
     ChallanDialog(const QString &period, const QString &today, QWidget *parent = nullptr);
 
     ChallanInput input() const;
+    // Escape, Cancel or closing with typed changes asks "Discard changes?" first.
+    void reject() override;
 
     QLineEdit *bsrCode() const { return m_bsr; }
     QLineEdit *challanNo() const { return m_serial; }
@@ -51,6 +54,7 @@ private:
     QLineEdit *m_interest;
     QLineEdit *m_fee;
     QPushButton *m_add;
+    DiscardGuard *m_discardGuard = nullptr;
 };
 
 } // namespace orvane

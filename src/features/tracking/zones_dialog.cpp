@@ -5,6 +5,7 @@
 #include "features/tracking/team_map.h"
 #include "features/tracking/team_texts.h"
 #include "shared/app_icons.h"
+#include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
@@ -123,9 +124,16 @@ ZonesDialog::ZonesDialog(Deps deps, std::shared_ptr<ListCubit<Geofence>> zones, 
     m_draft.bind(this, &ZonesDialog::render);
     render();
     m_name->setFocus();
+    m_discardGuard = new DiscardGuard(this);
 }
 
 ZonesDialog::~ZonesDialog() = default;
+
+void ZonesDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
+}
 
 void ZonesDialog::placeDraft(double latitude, double longitude)
 {
@@ -189,6 +197,8 @@ QCoro::Task<> ZonesDialog::addZone(QString name, double latitude, double longitu
     next.latitude.reset();
     next.longitude.reset();
     m_draft->set(next);
+    // The zone typed is stored: what the dialog holds now counts as untouched.
+    m_discardGuard->rearm();
 }
 
 void ZonesDialog::render()

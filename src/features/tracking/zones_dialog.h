@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace orvane {
 
 class LocationRepository;
+class DiscardGuard;
 class TeamMap;
 
 // The zone being placed: its centre once tapped or taken from this device, and the chosen radius.
@@ -64,6 +65,8 @@ public:
     void add();
     void useCurrentPosition();
     void placeDraft(double latitude, double longitude);
+    // Escape, Cancel or closing with typed changes asks "Discard changes?" first.
+    void reject() override;
 
 private:
     void render();
@@ -81,6 +84,7 @@ private:
     QWidget *m_rows;
     QVBoxLayout *m_rowsLayout;
     QLabel *m_error;
+    DiscardGuard *m_discardGuard = nullptr;
 };
 
 } // namespace orvane

@@ -344,6 +344,48 @@ TEST_F(FirmTest, EscapeOnAnEditedProfileAsksBeforeRevertingIt)
     keys.shortcuts.uninstall();
 }
 
+// Escape while a save is on its way puts nothing back and starts nothing: the typed values stay, the save
+// stays the only one, and once its answer lands the form shows what was saved.
+TEST_F(FirmTest, EscapeWhileTheProfileSavesKeepsWhatIsBeingSaved)
+{
+    test::ProgramKeys keys;
+    session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
+    rig.service.on("GET", QStringLiteral("/firm"),
+                   FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A1"))));
+    QJsonObject saved = firmJson(QStringLiteral("f1"), QStringLiteral("A1"));
+    saved.insert(QStringLiteral("pincode"), QStringLiteral("411001"));
+    rig.service.on("PATCH", QStringLiteral("/firm"), FakeAnswer::json(saved).heldBack());
+    CompanyScreen screen(*rig.firms, session);
+    screen.resize(1000, 800);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit()->state().firm.has_value(); }));
+    QLineEdit *pincode = screen.box(QStringLiteral("pincode"));
+    pincode->setFocus();
+    QTest::keyClicks(pincode, QStringLiteral("411001"));
+    QTest::keyClick(pincode, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(screen.cubit()->state().submitStatus, SubmitStatus::submitting);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::qWait(50);
+    if (openQuestion()) {
+        ADD_FAILURE() << "Escape asked to discard values that are being saved";
+        answerQuestion("confirmButton");
+    }
+    EXPECT_EQ(pincode->text(), QStringLiteral("411001")) << "Escape put the old value back mid-save";
+    EXPECT_EQ(screen.cubit()->state().submitStatus, SubmitStatus::submitting);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+
+    ASSERT_TRUE(rig.service.release());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen.cubit()->state().submitStatus == SubmitStatus::success; }));
+    EXPECT_TRUE(rig.service.settle());
+    EXPECT_EQ(rig.service.requestsTo("PATCH", QStringLiteral("/firm")).size(), 1) << "a second save started";
+    EXPECT_EQ(pincode->text(), QStringLiteral("411001"));
+    EXPECT_EQ(screen.cubit()->state().firm->pincode, QStringLiteral("411001"));
+    keys.shortcuts.uninstall();
+}
+
 // With its pictures, the profile's Tab order runs from the address through each picture and its "Remove"
 // to the buttons, as the page is drawn.
 TEST_F(FirmTest, TabFromTheAddressReachesThePicturesAndTheirRemoveButtons)

@@ -178,6 +178,62 @@ TEST_F(ImportHolder, TheReviewMarksWhatTheServiceOrThePartyFormWouldRefuse)
     EXPECT_EQ(cubit->state().rows[3].error, expected[3]);
 }
 
+// A row named as a record the firm already has would be refused by the service: the review marks it, so the
+// ready count is what will be created. Both imports, any case and blanks; no answer about the names marks
+// nothing, and the service still has the last word.
+TEST_F(ImportHolder, TheReviewMarksNamesTheFirmAlreadyHas)
+{
+    struct Case
+    {
+        const char *what;
+        const ImportSpec &spec;
+        QString list;
+        QByteArray file;
+        QString taken;
+    };
+    const Case cases[] {
+        {"items", itemImportSpec(), QStringLiteral("/items"),
+         "Item Name\nbasmati rice 5KG \nDal\nSoap\nDAL\n",
+         QStringLiteral("An item with this name already exists")},
+        {"parties", partyImportSpec(), QStringLiteral("/parties"),
+         "Party Name\nbasmati rice 5KG \nDal\nSoap\nDAL\n",
+         QStringLiteral("A party with this name already exists")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.service.on("GET", c.list,
+                           FakeAnswer::json(QJsonArray {
+                               QJsonObject {{QStringLiteral("id"), QStringLiteral("r1")},
+                                            {QStringLiteral("name"), QStringLiteral("Basmati Rice 5kg")}},
+                               QJsonObject {{QStringLiteral("id"), QStringLiteral("r2")},
+                                            {QStringLiteral("name"), QStringLiteral("soap")}}}));
+        auto cubit = make(c.spec);
+        cubit->dataFileChosen(QStringLiteral("f.csv"), c.file);
+        ASSERT_TRUE(test::waitUntil([&] { return cubit->state().invalid().size() >= 3; }))
+            << "the rows named as the firm's records stay ready";
+        const QList<ImportRow> &rows = cubit->state().rows;
+        ASSERT_EQ(rows.size(), 4);
+        EXPECT_EQ(rows[0].error, c.taken);
+        EXPECT_EQ(rows[1].error, std::nullopt);
+        EXPECT_EQ(rows[2].error, c.taken);
+        EXPECT_EQ(rows[3].error, QStringLiteral("Same name as line 3"));
+        EXPECT_EQ(cubit->state().valid().size(), 1);
+
+        // A match changed or balances swapped read the rows again and keep the marks.
+        cubit->swapBalances();
+        EXPECT_EQ(cubit->state().rows[0].error, c.taken);
+    }
+
+    // The names cannot be had: nothing is marked, the service refuses what it must.
+    backend.service.on("GET", QStringLiteral("/items"), FakeAnswer::error(500, QStringLiteral("Down")));
+    auto cubit = make(itemImportSpec());
+    cubit->dataFileChosen(QStringLiteral("f.csv"), "Item Name\nSoap\nDal\n");
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !backend.service.requestsTo("GET", QStringLiteral("/items")).isEmpty(); }));
+    test::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(cubit->state().valid().size(), 2);
+}
+
 TEST_F(ImportHolder, NoNumberOfAnItemMayBeNegative)
 {
     // A stock below zero, a price or a minimum below zero is refused on its line, in either way a sheet writes it.

@@ -1,8 +1,14 @@
 #include "features/items/adjust_stock_cubit.h"
+#include "features/items/adjust_stock_dialog.h"
 #include "features/items/item_form_checks.h"
 #include "features/items/item_form_cubit.h"
 #include "items_backend.h"
+#include "shared/notices.h"
 #include "support/run_task.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -351,6 +357,33 @@ TEST(AdjustStock, SubmitPostsAndReportsTheServersRefusal)
     test::runTask(cubit->submit(2, std::nullopt, QString()));
     EXPECT_EQ(cubit->state().status, SubmitStatus::success);
     EXPECT_EQ(backend.service.requestsTo("POST", QStringLiteral("/items/i1/adjust")).size(), 2);
+}
+
+// A refused adjustment is never shown as made: the dialog stays with what was typed and the service's
+// sentence, and no "Stock adjusted" notice goes up.
+TEST(AdjustStock, ARefusedAdjustmentKeepsTheDialogAndWhatWasTyped)
+{
+    test::ItemsBackend backend;
+    backend.service.on("POST", QStringLiteral("/items/i1/adjust"),
+                       FakeAnswer::error(400, QStringLiteral("Only a product has stock to adjust.")));
+    QWidget page;
+    page.show();
+    Item item;
+    item.id = QStringLiteral("i1");
+    item.type = QStringLiteral("product");
+    item.name = QStringLiteral("Soap");
+    QPointer<AdjustStockDialog> dialog = showAdjustStockDialog(&page, backend.items, item);
+    auto *quantity = dialog->findChild<QLineEdit *>(QStringLiteral("quantity"));
+    ASSERT_NE(quantity, nullptr);
+    quantity->setText(QStringLiteral("5"));
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog && !currentNoticeText(dialog).isEmpty(); }));
+    EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Only a product has stock to adjust."));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(quantity->text(), QStringLiteral("5"));
+    EXPECT_TRUE(dialog->saveButton()->isEnabled()) << "it can be tried again";
+    EXPECT_NE(currentNoticeText(&page), QStringLiteral("Stock adjusted"));
+    delete dialog.data();
 }
 
 } // namespace

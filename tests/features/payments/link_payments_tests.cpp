@@ -1,8 +1,9 @@
 #include "features/payments/link_payments_cubit.h"
-#include "support/test_text.h"
 #include "features/payments/link_payments_dialog.h"
 #include "payments_rig.h"
+#include "support/escape_asks.h"
 #include "support/run_task.h"
+#include "support/test_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +163,47 @@ TEST_F(LinkPaymentsDialogTest, FillThenSaveClosesAndABadEntryDisablesSave)
     dialog->saveButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
     EXPECT_EQ(rig.rig.service.requestsTo("PUT", s("/payments/invoice-links/d1")).size(), 1);
+}
+
+// Escape on amounts typed against the payments asks before dropping them; an untouched dialog closes at once.
+TEST_F(LinkPaymentsDialogTest, EscapeAsksOnlyAfterAnAmountWasTyped)
+{
+    rig.rig.service.on("GET", s("/payments/linkable"),
+                       FakeAnswer::json(QJsonObject {{s("due"), 1000},
+                                                     {s("payments"), QJsonArray {linkable(s("r1"), 600)}}}));
+    QWidget page;
+    page.show();
+    test::expectEscapeAsksOnlyAfterTyping(
+        {[&]() -> QDialog * {
+             auto *dialog = showLinkPaymentsDialog(&page, rig.payments, s("d1"), s("Link payments"));
+             EXPECT_TRUE(
+                 test::waitUntil([&] { return dialog->cubit().state().status == LoadStatus::success; }));
+             return dialog;
+         },
+         [](QDialog *d) { return static_cast<LinkPaymentsDialog *>(d)->linkBox(s("r1")); }, s("250")});
+}
+
+// A key pressed while the payments load is no change: the amounts already linked that the load shows are
+// what the dialog starts from, and Escape closes it at once.
+TEST_F(LinkPaymentsDialogTest, AKeyWhileLoadingIsNoChangeToAskAbout)
+{
+    rig.rig.service.on(
+        "GET", s("/payments/linkable"),
+        FakeAnswer::json(
+            QJsonObject {{s("due"), 1000}, {s("payments"), QJsonArray {linkable(s("r1"), 600, 300)}}})
+            .heldBack());
+    QWidget page;
+    page.show();
+    QPointer<LinkPaymentsDialog> dialog =
+        showLinkPaymentsDialog(&page, rig.payments, s("d1"), s("Link payments"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTest::keyClick(dialog, Qt::Key_Tab);
+    ASSERT_TRUE(rig.rig.service.release());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->cubit().state().status == LoadStatus::success; }));
+    ASSERT_EQ(dialog->linkBox(s("r1"))->text(), s("300"));
+    test::pressEscape(dialog);
+    EXPECT_EQ(test::discardQuestion(dialog), nullptr) << "asked about amounts the user did not change";
+    EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "features/platform/tenant_users_dialog.h"
 #include "shared/empty_state.h"
 #include "shared/notices.h"
+#include "support/escape_asks.h"
 #include "support/run_task.h"
 
 #include <QClipboard>
@@ -331,6 +332,20 @@ TEST(AuditScreenTest, AFilteredEmptyLogNamesThisBusinessAndOffersAll)
     ASSERT_NE(all, nullptr);
     all->click();
     EXPECT_EQ(router.currentLocation(), u"/platform-audit"_s);
+}
+
+// Escape on a business being typed in asks before dropping it; an untouched one closes at once.
+TEST_F(TenantDialogTest, EscapeAsksOnlyAfterTyping)
+{
+    delete dialog;
+    test::expectEscapeAsksOnlyAfterTyping(
+        {[&]() -> QDialog * {
+             dialog = new TenantDialog(cubit, &console);
+             dialog->show();
+             return dialog;
+         },
+         [](QDialog *d) { return static_cast<TenantDialog *>(d)->firmName(); }, u"Acme Traders"_s});
+    dialog = nullptr;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "features/settings/settings_cubit.h"
 #include "features/settings/settings_view.h"
 #include "settings_rig.h"
+#include "shared/notices.h"
 #include "support/run_task.h"
 
 #include <QAbstractButton>
@@ -284,6 +285,26 @@ TEST(SettingsControlsTest, LinksReplaceThePageAndSavingHidesTheBar)
     ASSERT_TRUE(journals->isVisibleTo(s.screen.get()));
     journals->click();
     EXPECT_EQ(s.wentTo, QList<QString> {u"/journals"_s});
+}
+
+// A save the service refuses is never shown as saved: the switch keeps what was chosen, the bar stays to try
+// again, and the service's sentence is shown instead of "Settings saved".
+TEST(SettingsControlsTest, ARefusedSaveKeepsTheChoiceAndTheBarAndSaysWhy)
+{
+    test::SettingsRig s;
+    s.rig.service.on("PATCH", u"/firm"_s,
+                     test::FakeAnswer::error(403, u"Only the owner can change the settings"_s));
+    s.open({}, u"accounting"_s);
+    QAbstractButton *accounting = s.button(u"Accounting (journal entries)"_s);
+    accounting->click();
+    ASSERT_TRUE(accounting->isChecked());
+    s.screen->view()->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !currentNoticeText(s.screen.get()).isEmpty(); }));
+    EXPECT_EQ(currentNoticeText(s.screen.get()), u"Only the owner can change the settings"_s);
+    EXPECT_TRUE(accounting->isChecked());
+    EXPECT_TRUE(s.barShown());
+    EXPECT_TRUE(s.draft().accountingEnabled);
+    EXPECT_TRUE(s.screen->view()->saveButton()->isEnabled());
 }
 
 } // namespace

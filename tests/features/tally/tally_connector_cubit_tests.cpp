@@ -262,6 +262,29 @@ TEST_F(TallyConnectorTest, UnlinkRemovesTheCompanyAndStopsSyncingItHere)
     EXPECT_FALSE(state().settings.excluded.contains(kBinaGuid)) << "a failed unlink changes nothing";
 }
 
+// Settings this PC could not store are not shown as in force: the company goes back to syncing (or the old
+// schedule stays) and the list says why.
+TEST_F(TallyConnectorTest, SettingsThatCouldNotBeStoredGoBackAndSayWhy)
+{
+    start();
+    const TallyConnectorSettings before = state().settings;
+    m_stores.prefs.refuseWrites = 1;
+    EXPECT_NO_THROW(runTask(cubit->setSyncing(kAshaGuid, false), kWait));
+    EXPECT_EQ(state().settings, before) << "the company is still synced, as stored";
+    EXPECT_EQ(state().error, u"Could not save the Tally settings on this PC. Try again."_s);
+
+    TallyConnectorSettings schedule = before;
+    schedule.intervalMinutes = 5;
+    m_stores.prefs.refuseWrites = 1;
+    EXPECT_NO_THROW(runTask(cubit->saveSettings(schedule), kWait));
+    EXPECT_EQ(state().settings, before);
+
+    // Stored the next time: in force, and the message goes.
+    EXPECT_NO_THROW(runTask(cubit->setSyncing(kAshaGuid, false), kWait));
+    EXPECT_TRUE(state().settings.excluded.contains(kAshaGuid));
+    EXPECT_FALSE(state().error);
+}
+
 TEST_F(TallyConnectorTest, SavingANewPortChecksTallyAgainANewScheduleDoesNot)
 {
     start();

@@ -10,7 +10,9 @@
 #include "features/tally/tally_texts.h"
 #include "features/tally/tally_waiting_dialog.h"
 #include "shared/format.h"
+#include "shared/notices.h"
 #include "shared/rows_card.h"
+#include "support/escape_asks.h"
 #include "support/run_task.h"
 #include "support/signed_in_rig.h"
 
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -311,6 +314,35 @@ TEST_F(TallyScreens, SettingsDialogChecksOnlyOnSave)
     delete dialog;
 }
 
+// Save closes the dialog only once the settings are stored on this PC; when they cannot be, the dialog stays
+// with what was typed and says why.
+TEST_F(TallyScreens, SettingsDialogStaysOpenWithTheTypedValuesWhenTheyCannotBeStored)
+{
+    TallyConnectorState s;
+    s.settings.host = u"127.0.0.1"_s;
+    s.settings.intervalMinutes = 30;
+    cubit->show(s);
+    QPointer<TallySettingsDialog> dialog = new TallySettingsDialog(cubit);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->minutesField()->setText(u"5"_s);
+    m_stores.prefs.refuseWrites = 1;
+    dialog->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().error.has_value(); }));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->minutesField()->text(), u"5"_s);
+    EXPECT_EQ(cubit->state().settings.intervalMinutes, 30);
+    ASSERT_TRUE(waitUntil([&] { return !currentNoticeText(dialog.data()).isEmpty(); }));
+    EXPECT_EQ(currentNoticeText(dialog.data()),
+              u"Could not save the Tally settings on this PC. Try again."_s);
+
+    // Pressed again and stored: in force, and the dialog goes.
+    dialog->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialog; }));
+    EXPECT_EQ(cubit->state().settings.intervalMinutes, 5);
+}
+
 TEST_F(TallyScreens, SetupGuideTicksItsStepsFromTheState)
 {
     TallySetupGuide guide(cubit, [] { return u"owner@example.in"_s; });
@@ -385,6 +417,21 @@ TEST_F(TallyScreens, SetupGuideTabGoesThroughItsButtonsInTheOrderTheyStand)
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), guide.syncButton());
+}
+
+// Escape on connection settings being typed asks before dropping them; untouched ones close at once.
+TEST_F(TallyScreens, SettingsDialogAsksBeforeEscapeDropsTypedSettings)
+{
+    TallyConnectorState s;
+    s.settings.host = u"127.0.0.1"_s;
+    cubit->show(s);
+    expectEscapeAsksOnlyAfterTyping(
+        {[&]() -> QDialog * {
+             auto *dialog = new TallySettingsDialog(cubit);
+             dialog->show();
+             return dialog;
+         },
+         [](QDialog *d) { return static_cast<TallySettingsDialog *>(d)->hostField(); }, u"tally-pc"_s});
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "shared/field_validator.h"
 #include "shared/file_dialogs.h"
 #include "shared/notices.h"
+#include "support/escape_asks.h"
 #include "support/fake_file_dialogs.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
@@ -556,6 +557,21 @@ TEST_F(TaxTest, NewRecordAddsAChallanAndSaveSavesTheDeductorFromTheKeyboard)
     ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", "/tax-statements/challans") == 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return !screen.cubit().state().busy; }));
     EXPECT_TRUE(test::waitUntil([&] { return screen.focusWidget() == screen.challansCard()->addButton(); }));
+}
+
+// Escape on a challan being typed in asks before dropping its figures; an untouched one closes at once.
+TEST(ChallanDialogKeys, EscapeAsksOnlyAfterTyping)
+{
+    QWidget host;
+    host.show();
+    test::expectEscapeAsksOnlyAfterTyping(
+        {[&]() -> QDialog * {
+             auto *dialog =
+                 new ChallanDialog(QStringLiteral("Q1 2026-27"), QStringLiteral("2026-07-15"), &host);
+             dialog->show();
+             return dialog;
+         },
+         [](QDialog *d) { return static_cast<ChallanDialog *>(d)->tax(); }, QStringLiteral("12500")});
 }
 
 } // namespace

@@ -666,6 +666,21 @@ TEST_F(UsersScreenTest, ARoleChangeIsSentAndTheListReloads)
               QJsonValue(QJsonObject {{u"role"_s, u"accountant"_s}}));
 }
 
+// A role picked and refused by the service goes back to the role the service holds, with its sentence.
+TEST_F(UsersScreenTest, ARefusedRoleChangePutsThePickerBackAndSaysWhy)
+{
+    backend.service.on("PATCH", u"/users/m3"_s, FakeAnswer::error(403, u"Only the owner may do that"_s));
+    auto screen = open(u"owner"_s);
+    auto *picker = row(screen.get(), u"m3"_s)->findChild<QComboBox *>();
+    ASSERT_NE(picker, nullptr);
+    picker->setCurrentIndex(picker->findData(u"accountant"_s));
+    Q_EMIT picker->activated(picker->currentIndex());
+    ASSERT_TRUE(waitUntil([this] { return !backend.service.requestsTo("PATCH", u"/users/m3"_s).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&screen] { return !currentNoticeText(screen.get()).isEmpty(); }));
+    EXPECT_EQ(currentNoticeText(screen.get()), u"Only the owner may do that"_s);
+    EXPECT_EQ(picker->currentData().toString(), u"salesman"_s);
+}
+
 // A save reloads the list; the list is updated in place: the search text, the row controls and the focus
 // on the picker that made the change all stay, and the picker shows the new role.
 TEST_F(UsersScreenTest, AReloadKeepsTheSearchTheRowsAndTheFocus)

@@ -9,6 +9,7 @@
 #include "features/tracking/zones_dialog.h"
 #include "shared/notices.h"
 #include "shared/rows_card.h"
+#include "support/escape_asks.h"
 #include "support/fake_links.h"
 #include "support/run_task.h"
 
@@ -277,6 +278,38 @@ TEST_F(TeamScreenTest, MembersWithoutAPositionAreListedWithoutTrailOrMarker)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().toString().endsWith(u"query=18.52,73.85"_s));
     EXPECT_EQ(currentNoticeText(&screen), u"Could not open the map."_s);
+}
+
+// Escape on a zone name typed but not added asks before dropping it; an untouched dialog, and one whose
+// typed zone was added (at another radius), close at once.
+TEST_F(TeamScreenTest, EscapeAsksOnlyWhileAZoneIsTypedButNotAdded)
+{
+    rig.service.on("POST", u"/locations/geofences"_s, FakeAnswer::json(kShop, 201));
+    auto zones = loadedZones();
+    QWidget host;
+    host.show();
+    const auto open = [&]() -> QDialog * {
+        auto *dialog = new ZonesDialog({rig.repository, MapView::Options {}}, zones, &host);
+        dialog->show();
+        return dialog;
+    };
+    expectEscapeAsksOnlyAfterTyping(
+        {open, [](QDialog *d) { return static_cast<ZonesDialog *>(d)->nameField(); }, u"Warehouse"_s});
+
+    QPointer<QDialog> opened = open();
+    auto *dialog = static_cast<ZonesDialog *>(opened.data());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTest::mouseClick(dialog->map(), Qt::LeftButton, {}, dialog->map()->rect().center());
+    dialog->radiusBox()->setCurrentIndex(3);
+    Q_EMIT dialog->radiusBox()->activated(3);
+    QTest::keyClicks(dialog->nameField(), u"Warehouse"_s);
+    dialog->addButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog->nameField()->text().isEmpty(); }));
+    pressEscape(dialog);
+    EXPECT_EQ(discardQuestion(dialog), nullptr) << "asked about a zone already added";
+    EXPECT_TRUE(waitUntil([&] { return closed(opened); }));
+    delete opened.data();
+    zones->close();
 }
 
 } // namespace

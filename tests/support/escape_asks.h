@@ -1,0 +1,91 @@
+#pragma once
+
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace orvane::test {
+
+// The "Discard changes?" question shown over `dialog`, or none.
+inline QDialog *discardQuestion(QWidget *dialog)
+{
+    if (!dialog)
+        return nullptr;
+    for (auto *asked : dialog->findChildren<QDialog *>(QStringLiteral("confirmDialog"))) {
+        if (asked->isVisible() && asked->windowTitle() == QStringLiteral("Discard changes?"))
+            return asked;
+    }
+    return nullptr;
+}
+
+// A form dialog left with Escape, as its user leaves it: `open` makes and shows a fresh one each time,
+// `field` gives one of its text boxes and `typed` is what the user types there.
+struct EscapeCase
+{
+    std::function<QDialog *()> open;
+    std::function<QLineEdit *(QDialog *)> field;
+    QString typed;
+};
+
+inline void pressEscape(QDialog *dialog)
+{
+    QWidget *target = QApplication::focusWidget();
+    QTest::keyClick(target && dialog->isAncestorOf(target) ? target : dialog, Qt::Key_Escape);
+}
+
+inline bool closed(const QPointer<QDialog> &dialog)
+{
+    return dialog.isNull() || !dialog->isVisible();
+}
+
+// An untouched dialog closes on Escape at once; one with typed input asks "Discard changes?" first:
+// "Keep Editing" keeps it open with what was typed, "Discard" closes it.
+inline void expectEscapeAsksOnlyAfterTyping(const EscapeCase &c)
+{
+    {
+        QPointer<QDialog> dialog = c.open();
+        ASSERT_FALSE(dialog.isNull());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        pressEscape(dialog);
+        EXPECT_EQ(discardQuestion(dialog), nullptr) << "an untouched dialog asked before closing";
+        EXPECT_TRUE(waitUntil([&] { return closed(dialog); })) << "an untouched dialog stayed on Escape";
+        if (dialog)
+            delete dialog.data();
+    }
+    QPointer<QDialog> dialog = c.open();
+    ASSERT_FALSE(dialog.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QLineEdit *box = c.field(dialog);
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, c.typed);
+    ASSERT_EQ(box->text(), c.typed);
+    pressEscape(dialog);
+    QPointer<QDialog> asked = discardQuestion(dialog);
+    ASSERT_FALSE(asked.isNull()) << "Escape dropped what was typed without asking";
+    EXPECT_FALSE(closed(dialog));
+    asked->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+    EXPECT_TRUE(waitUntil([&] { return closed(asked); }));
+    ASSERT_FALSE(closed(dialog)) << "Keep Editing closed the dialog";
+    EXPECT_EQ(box->text(), c.typed) << "Keep Editing lost what was typed";
+
+    pressEscape(dialog);
+    asked = discardQuestion(dialog);
+    ASSERT_FALSE(asked.isNull()) << "the second Escape did not ask again";
+    asked->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+    EXPECT_TRUE(waitUntil([&] { return closed(dialog); })) << "Discard kept the dialog open";
+    if (dialog)
+        delete dialog.data();
+}
+
+} // namespace orvane::test
