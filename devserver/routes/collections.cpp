@@ -198,19 +198,6 @@ QString Collections::recordIdOf(const Request &request, const CollectionDef &def
     return request.segments.value(pathSegments(def.path).size());
 }
 
-const CollectionDef &Collections::childrenOf(const Request &request, const Caller &caller)
-{
-    const QStringList &seg = request.segments;
-    for (const CollectionDef &def : collectionDefs()) {
-        if (def.parentPath.isEmpty() || seg.size() != 3 || seg[0] != def.parentPath || seg[2] != def.subPath)
-            continue;
-        if (!m_store.record(caller.firmId, def.parentPath, seg[1]))
-            throwNotFound();
-        return def;
-    }
-    throwNotFound();
-}
-
 Reply Collections::listRecords(const Request &request, const Caller &caller)
 {
     return list(request, caller, collectionOf(request), {});
@@ -267,16 +254,6 @@ Reply Collections::deleteRecord(const Request &request, const Caller &caller)
 {
     const CollectionDef &def = collectionOf(request);
     return remove(caller, def, recordIdOf(request, def));
-}
-
-Reply Collections::listChildren(const Request &request, const Caller &caller)
-{
-    return list(request, caller, childrenOf(request, caller), request.segments[1]);
-}
-
-Reply Collections::createChild(const Request &request, const Caller &caller)
-{
-    return create(request, caller, childrenOf(request, caller), request.segments[1]);
 }
 
 void Collections::checkType(const Caller &caller, const CollectionDef &def, const QJsonObject &record,

@@ -43,10 +43,6 @@ public:
     Reply readRecord(const Request &request, const Caller &caller);
     std::optional<Reply> changeRecord(const Request &request, const Caller &caller);
     Reply deleteRecord(const Request &request, const Caller &caller);
-    // "<parent path>/<parent id>/<sub path>": the records of one parent, GET and POST; 404 when the firm
-    // has no such parent.
-    Reply listChildren(const Request &request, const Caller &caller);
-    Reply createChild(const Request &request, const Caller &caller);
 
     // The next free number of a kind ("sale", "in", ...) of a numbered collection, after the firm's prefix.
     QString nextNumber(const QString &firmId, const CollectionDef &def, const QString &type);
@@ -59,8 +55,6 @@ private:
     // The collection the request's path begins with (404 when none), and the record's id that follows it.
     static const CollectionDef &collectionOf(const Request &request);
     static QString recordIdOf(const Request &request, const CollectionDef &def);
-    // The nested collection whose records of one parent the request's path names.
-    const CollectionDef &childrenOf(const Request &request, const Caller &caller);
     Reply list(const Request &request, const Caller &caller, const CollectionDef &def,
                const QString &parentId);
     Reply get(const Caller &caller, const CollectionDef &def, const QString &id);

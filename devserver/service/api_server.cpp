@@ -707,12 +707,13 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
     if (request.segments.isEmpty())
         throwNotFound();
     checkBodyShape(request.body);
+    // The row that takes the request: its traits were read from it as it came, and it answers it.
+    const RouteRow &row = routeOf(request.method, request.segments);
     // What anyone may ask (a sign-in, a registration) is answered before a sign-in is looked for.
-    if (const RouteAnswers &open = routeAnswers(request.method, request.segments);
-        open.gate == RouteGate::Open) {
-        for (const RouteAnswer answer : open.answers) {
+    if (row.answers.gate == RouteGate::Open) {
+        for (const RouteAnswer open : row.answers.answers) {
             if (std::optional<Reply> reply =
-                    answeringBooks([&] { return answer(*m_routes, request, Caller {}); }))
+                    answeringBooks([&] { return open(*m_routes, request, Caller {}); }))
                 return std::move(*reply);
         }
     }
@@ -720,7 +721,7 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
     const Caller caller = authenticate(authorization);
     if (std::optional<Reply> replayed = replayOf(request, caller))
         return std::move(*replayed);
-    Reply reply = answeringBooks([&] { return route(request, caller); });
+    Reply reply = answeringBooks([&] { return answer(row.answers, request, caller); });
     rememberAnswer(request, caller, reply);
     return reply;
 }
@@ -787,9 +788,8 @@ void ApiServer::rememberAnswer(const Request &request, const Caller &caller, con
         Store::Remembered {reply.status, compactJson(reply.body), caller.userId, requestDigest(request)});
 }
 
-Reply ApiServer::route(const Request &request, const Caller &caller)
+Reply ApiServer::answer(const RouteAnswers &route, const Request &request, const Caller &caller)
 {
-    const RouteAnswers &route = routeAnswers(request.method, request.segments);
     const auto inFirm = [&caller] {
         // Everything else belongs to a firm; the master administrator has none.
         if (caller.master || caller.firmId.isEmpty())

@@ -33,6 +33,7 @@ class Store;
 class TokenSigner;
 struct HttpRequest;
 struct PasswordWork;
+struct RouteAnswers;
 struct ServiceRoutes;
 
 // The service's HTTP front: takes every request under "/api/v1", checks the access token, sends the request
@@ -123,8 +124,8 @@ private:
     // Answers a request on a reader, in one read transaction.
     Reply read(const Request &request, const QString &authorization);
     Reply dispatch(const Request &request, const QString &authorization);
-    // Answers by the routes the route table names for the request.
-    Reply route(const Request &request, const Caller &caller);
+    // Answers by the row of the route table that takes the request: its gate, then its answers.
+    Reply answer(const RouteAnswers &route, const Request &request, const Caller &caller);
     Caller authenticate(const QString &authorization);
     // What the request needs read before it is handled: on a reader, from one snapshot. None when it needs
     // nothing, or is refused (the refusal is answered when it is handled).

@@ -40,20 +40,6 @@ using W = RouteWork;
 using B = RouteBody;
 using G = RouteGate;
 
-// The answer of one area's routes.
-template<auto Area>
-std::optional<Reply> by(ServiceRoutes &routes, const Request &request, const Caller &caller)
-{
-    return (routes.*Area)->route(request, caller);
-}
-
-// The imports are rows of their own (above the areas that named them).
-template<>
-std::optional<Reply> by<&ServiceRoutes::imports>(ServiceRoutes &, const Request &, const Caller &)
-{
-    return std::nullopt;
-}
-
 // The answer of one endpoint: `Handler`, a member of the area's routes `Area` that takes the request and the
 // caller and returns its reply (or none, when what the request carries is another's to answer).
 template<auto Area, auto Handler>
@@ -161,405 +147,358 @@ Steps deletion(ServiceRoutes &routes, const Request &request, const Caller &call
 
 } // namespace steps
 
-// A row of the table: a route or a family of routes, and what it says of them: its traits (the thread that
-// answers, the body it may carry, its password work, its long work's steps), who answers it, or both. A
-// request's traits are those of the first row it matches that says them, and it is answered by the first it
-// matches that names answers.
-// A method of "*" is any, "!GET" any but GET, and several are separated by blanks. In the path, "*" is any
-// one segment, "**" (last) any number of them, none included; "{records}" the path of a collection that is
-// one segment, "{reads}" that or one of the summaries' areas; "{collection}" the path of any collection
-// (one or more segments: the first collection's whose path the request's begins with), "{children}" the
-// records of one parent of a nested collection ("<parent path>/<id>/<sub path>").
-struct Route
-{
-    const char *method;
-    const char *path;
-    std::optional<RouteTraits> traits;
-    std::optional<RouteAnswers> answers;
-};
-
-Route says(const char *method, const char *path, RouteTraits traits)
-{
-    return {method, path, traits, std::nullopt};
-}
-
-Route answers(const char *method, const char *path, RouteGate gate,
-              std::initializer_list<RouteAnswer> answers)
-{
-    return {method, path, std::nullopt, RouteAnswers {gate, answers}};
-}
-
-Route both(const char *method, const char *path, RouteTraits traits, RouteGate gate,
-           std::initializer_list<RouteAnswer> answers)
+// A row: the route, its traits, its gate and its answers (asked in turn until one takes the request).
+RouteRow row(const char *method, const char *path, RouteTraits traits, RouteGate gate,
+             std::initializer_list<RouteAnswer> answers)
 {
     return {method, path, traits, RouteAnswers {gate, answers}};
 }
 
 using S = ServiceRoutes;
 
-const std::vector<Route> &routes()
+const std::vector<RouteRow> &table()
 {
-    static const std::vector<Route> table = {
+    static const std::vector<RouteRow> rows = {
         // ---- The logins, the companies, the console, backups, imports, utilities, search, dashboard, Tally.
         // Signing in and registering, which anyone may ask: a sign-in that writes nothing is answered from a
         // read.
-        both("POST", "auth/login", {.body = B::Open, .password = plan::signIn, .signIn = true}, G::Open,
-             {on<&S::accounts, &AccountRoutes::signIn>}),
-        both("POST", "auth/master-login", {.body = B::Open, .password = plan::signIn, .signIn = true},
-             G::Open, {on<&S::accounts, &AccountRoutes::masterSignIn>}),
-        both("POST", "auth/register", {.body = B::Open, .password = plan::registration}, G::Open,
-             {on<&S::accounts, &AccountRoutes::registerBusiness>}),
+        row("POST", "auth/login", {.body = B::Open, .password = plan::signIn, .signIn = true}, G::Open,
+            {on<&S::accounts, &AccountRoutes::signIn>}),
+        row("POST", "auth/master-login", {.body = B::Open, .password = plan::signIn, .signIn = true}, G::Open,
+            {on<&S::accounts, &AccountRoutes::masterSignIn>}),
+        row("POST", "auth/register", {.body = B::Open, .password = plan::registration}, G::Open,
+            {on<&S::accounts, &AccountRoutes::registerBusiness>}),
         // The signed-in caller's session and companies, which the master administrator reaches too.
-        both("GET", "auth/me", {W::Reads}, G::SignedIn, {on<&S::accounts, &AccountRoutes::me>}),
-        both("POST", "auth/switch-firm", {W::Writes}, G::SignedIn,
-             {on<&S::accounts, &AccountRoutes::switchFirm>}),
-        both("POST", "auth/change-password", {.password = plan::passwordChange}, G::SignedIn,
-             {on<&S::accounts, &AccountRoutes::changePassword>}),
-        both("GET", "firms", {W::Reads}, G::SignedIn, {on<&S::accounts, &AccountRoutes::companies>}),
-        both("POST", "firms", {W::Writes}, G::SignedIn, {on<&S::accounts, &AccountRoutes::createCompany>}),
+        row("GET", "auth/me", {W::Reads}, G::SignedIn, {on<&S::accounts, &AccountRoutes::me>}),
+        row("POST", "auth/switch-firm", {W::Writes}, G::SignedIn,
+            {on<&S::accounts, &AccountRoutes::switchFirm>}),
+        row("POST", "auth/change-password", {.password = plan::passwordChange}, G::SignedIn,
+            {on<&S::accounts, &AccountRoutes::changePassword>}),
+        row("GET", "firms", {W::Reads}, G::SignedIn, {on<&S::accounts, &AccountRoutes::companies>}),
+        row("POST", "firms", {W::Writes}, G::SignedIn, {on<&S::accounts, &AccountRoutes::createCompany>}),
         // A restore makes a new company of a backup; once begun, the company it makes is there whether or
         // not its caller waits.
-        both("POST", "firms/restore",
-             {.work = W::Long, .body = B::Restore, .steps = steps::restore, .outlivesCaller = true},
-             G::SignedIn, {}),
+        row("POST", "firms/restore",
+            {.work = W::Long, .body = B::Restore, .steps = steps::restore, .outlivesCaller = true},
+            G::SignedIn, {}),
         // A company's deletion with all its records: once begun, the company is gone for everyone.
-        both("DELETE", "firms/*",
-             {.work = W::Long, .steps = steps::deletion, .outlivesCaller = true, .firmInPath = true},
-             G::SignedIn, {}),
+        row("DELETE", "firms/*",
+            {.work = W::Long, .steps = steps::deletion, .outlivesCaller = true, .firmInPath = true},
+            G::SignedIn, {}),
         // The caller's company and its logins.
-        both("GET", "firm", {W::Reads}, G::Firm, {on<&S::accounts, &AccountRoutes::firmProfile>}),
-        both("PATCH", "firm", {W::Writes}, G::Firm, {on<&S::accounts, &AccountRoutes::updateFirm>}),
-        both("GET", "users", {W::Reads}, G::Firm, {on<&S::accounts, &AccountRoutes::members>}),
-        both("POST", "users", {.password = plan::newMember}, G::Firm,
-             {on<&S::accounts, &AccountRoutes::addMember>}),
-        both("PATCH", "users/*", {W::Writes}, G::Firm, {on<&S::accounts, &AccountRoutes::setMemberRole>}),
-        both("DELETE", "users/*", {W::Writes}, G::Firm, {on<&S::accounts, &AccountRoutes::removeMember>}),
+        row("GET", "firm", {W::Reads}, G::Firm, {on<&S::accounts, &AccountRoutes::firmProfile>}),
+        row("PATCH", "firm", {W::Writes}, G::Firm, {on<&S::accounts, &AccountRoutes::updateFirm>}),
+        row("GET", "users", {W::Reads}, G::Firm, {on<&S::accounts, &AccountRoutes::members>}),
+        row("POST", "users", {.password = plan::newMember}, G::Firm,
+            {on<&S::accounts, &AccountRoutes::addMember>}),
+        row("PATCH", "users/*", {W::Writes}, G::Firm, {on<&S::accounts, &AccountRoutes::setMemberRole>}),
+        row("DELETE", "users/*", {W::Writes}, G::Firm, {on<&S::accounts, &AccountRoutes::removeMember>}),
         // The master administrator's console; the rest of it is his alone too.
-        both("GET", "platform/tenants", {W::Reads}, G::Master, {on<&S::platform, &PlatformRoutes::tenants>}),
-        both("POST", "platform/tenants", {.password = plan::newTenant}, G::Master,
-             {on<&S::platform, &PlatformRoutes::createTenant>}),
-        both("GET", "platform/audit", {W::Reads}, G::Master, {on<&S::platform, &PlatformRoutes::audit>}),
-        both("GET", "platform/tenants/*/users", {W::Reads}, G::Master,
-             {on<&S::platform, &PlatformRoutes::tenantUsers>}),
-        both("POST", "platform/tenants/*/owner", {W::Writes}, G::Master,
-             {on<&S::platform, &PlatformRoutes::setOwner>}),
-        both("PATCH", "platform/tenants/*/users/*", {W::Writes}, G::Master,
-             {on<&S::platform, &PlatformRoutes::setDisabled>}),
-        both("POST", "platform/tenants/*/users/*/reset-password", {.password = plan::passwordReset},
-             G::Master, {on<&S::platform, &PlatformRoutes::resetPassword>}),
-        answers("*", "platform/**", G::Master, {}),
+        row("GET", "platform/tenants", {W::Reads}, G::Master, {on<&S::platform, &PlatformRoutes::tenants>}),
+        row("POST", "platform/tenants", {.password = plan::newTenant}, G::Master,
+            {on<&S::platform, &PlatformRoutes::createTenant>}),
+        row("GET", "platform/audit", {W::Reads}, G::Master, {on<&S::platform, &PlatformRoutes::audit>}),
+        row("GET", "platform/tenants/*/users", {W::Reads}, G::Master,
+            {on<&S::platform, &PlatformRoutes::tenantUsers>}),
+        row("POST", "platform/tenants/*/owner", {W::Writes}, G::Master,
+            {on<&S::platform, &PlatformRoutes::setOwner>}),
+        row("PATCH", "platform/tenants/*/users/*", {W::Writes}, G::Master,
+            {on<&S::platform, &PlatformRoutes::setDisabled>}),
+        row("POST", "platform/tenants/*/users/*/reset-password", {.password = plan::passwordReset}, G::Master,
+            {on<&S::platform, &PlatformRoutes::resetPassword>}),
+        row("GET", "platform/**", {W::Reads}, G::Master, {}),
+        row("!GET", "platform/**", {W::Writes}, G::Master, {}),
         // The firm's whole backup, read from one snapshot.
-        both("GET", "backup", {W::ReadsWhole}, G::SignedIn, {on<&S::backups, &BackupRoutes::backup>}),
+        row("GET", "backup", {W::ReadsWhole}, G::SignedIn, {on<&S::backups, &BackupRoutes::backup>}),
         // The listing of kept backups may keep one (the schedule's), as making one by hand does: the one
         // read that writes. Its backup is read on a reader; only keeping it takes the turn to write.
-        both("GET", "backups", {W::KeepsBackup}, G::SignedIn, {on<&S::backups, &BackupRoutes::listKept>}),
-        both("POST", "backups", {W::KeepsBackup}, G::SignedIn, {on<&S::backups, &BackupRoutes::keepByHand>}),
-        both("GET", "backups/drive/status", {W::Reads}, G::SignedIn,
-             {on<&S::backups, &BackupRoutes::driveStatus>}),
-        both("GET", "backups/drive/auth-url", {W::Reads}, G::SignedIn,
-             {on<&S::backups, &BackupRoutes::driveAuthUrl>}),
-        both("DELETE", "backups/drive", {W::Writes}, G::SignedIn,
-             {on<&S::backups, &BackupRoutes::disconnectDrive>}),
-        both("GET", "backups/*", {W::Reads}, G::SignedIn, {on<&S::backups, &BackupRoutes::downloadKept>}),
-        both("DELETE", "backups/*", {W::Writes}, G::SignedIn, {on<&S::backups, &BackupRoutes::deleteKept>}),
+        row("GET", "backups", {W::KeepsBackup}, G::SignedIn, {on<&S::backups, &BackupRoutes::listKept>}),
+        row("POST", "backups", {W::KeepsBackup}, G::SignedIn, {on<&S::backups, &BackupRoutes::keepByHand>}),
+        row("GET", "backups/drive/status", {W::Reads}, G::SignedIn,
+            {on<&S::backups, &BackupRoutes::driveStatus>}),
+        row("GET", "backups/drive/auth-url", {W::Reads}, G::SignedIn,
+            {on<&S::backups, &BackupRoutes::driveAuthUrl>}),
+        row("DELETE", "backups/drive", {W::Writes}, G::SignedIn,
+            {on<&S::backups, &BackupRoutes::disconnectDrive>}),
+        row("GET", "backups/*", {W::Reads}, G::SignedIn, {on<&S::backups, &BackupRoutes::downloadKept>}),
+        row("DELETE", "backups/*", {W::Writes}, G::SignedIn, {on<&S::backups, &BackupRoutes::deleteKept>}),
         // Imports. How far one has come, which its sender asks while it waits, is a look-up in an index that
         // costs less than handing it to a reader and the answer back.
-        both("GET", "imports/progress", {W::ReadsAtOnce}, G::Firm,
-             {on<&S::imports, &ImportRoutes::progress>}),
-        both("POST", "parties/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
-             {}),
-        both("POST", "items/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
-             {}),
+        row("GET", "imports/progress", {W::ReadsAtOnce}, G::Firm, {on<&S::imports, &ImportRoutes::progress>}),
+        row("POST", "parties/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
+            {}),
+        row("POST", "items/import", {.work = W::Long, .body = B::Import, .steps = steps::import}, G::Firm,
+            {}),
         // A change of many items at once: sent again after its answer was lost, it meets its first answer
         // rather than setting its figures again over what was changed since.
-        both("PATCH", "items/bulk", {.work = W::Long, .steps = steps::bulkChange, .remembered = true},
-             G::Firm, {}),
+        row("PATCH", "items/bulk", {.work = W::Long, .steps = steps::bulkChange, .remembered = true}, G::Firm,
+            {}),
         // Year-end housekeeping and the checks of the books, which read the whole books.
-        both("GET", "utilities/verify", {W::Reports}, G::Firm, {on<&S::utilities, &UtilitiesRoutes::verify>}),
-        both("POST", "utilities/verify/fix", {W::Writes}, G::Firm,
-             {on<&S::utilities, &UtilitiesRoutes::verifyAndFix>}),
-        both("GET", "utilities/setup", {W::Reads}, G::Firm, {on<&S::utilities, &UtilitiesRoutes::setup>}),
-        both("POST", "utilities/close-books", {W::Writes}, G::Firm,
-             {on<&S::utilities, &UtilitiesRoutes::closeBooks>}),
-        both("POST", "utilities/new-year", {W::Writes}, G::Firm,
-             {on<&S::utilities, &UtilitiesRoutes::newYear>}),
-        both("POST", "utilities/test/stock", {W::Writes}, G::Firm,
-             {on<&S::utilities, &UtilitiesRoutes::setStockByHand>}),
-        both("GET", "search", {W::Reads}, G::Firm, {on<&S::search, &SearchRoutes::search>}),
-        both("GET", "dashboard", {W::Reads}, G::Firm, {on<&S::dashboard, &DashboardRoutes::figures>}),
+        row("GET", "utilities/verify", {W::Reports}, G::Firm, {on<&S::utilities, &UtilitiesRoutes::verify>}),
+        row("POST", "utilities/verify/fix", {W::Writes}, G::Firm,
+            {on<&S::utilities, &UtilitiesRoutes::verifyAndFix>}),
+        row("GET", "utilities/setup", {W::Reads}, G::Firm, {on<&S::utilities, &UtilitiesRoutes::setup>}),
+        row("POST", "utilities/close-books", {W::Writes}, G::Firm,
+            {on<&S::utilities, &UtilitiesRoutes::closeBooks>}),
+        row("POST", "utilities/new-year", {W::Writes}, G::Firm,
+            {on<&S::utilities, &UtilitiesRoutes::newYear>}),
+        row("POST", "utilities/test/stock", {W::Writes}, G::Firm,
+            {on<&S::utilities, &UtilitiesRoutes::setStockByHand>}),
+        row("GET", "search", {W::Reads}, G::Firm, {on<&S::search, &SearchRoutes::search>}),
+        row("GET", "dashboard", {W::Reads}, G::Firm, {on<&S::dashboard, &DashboardRoutes::figures>}),
         // The Tally link: its companies, their masters and vouchers, and the outbox of vouchers for Tally.
-        both("GET", "tally/companies", {W::Reads}, G::Firm, {on<&S::tally, &TallyRoutes::companies>}),
-        both("POST", "tally/companies", {W::Writes}, G::Firm, {on<&S::tally, &TallyRoutes::linkCompany>}),
-        both("DELETE", "tally/companies/*", {W::Writes}, G::Firm, {on<&S::tally, &TallyRoutes::unlink>}),
-        both("PUT", "tally/companies/*/masters", {W::Writes}, G::Firm,
-             {on<&S::tally, &TallyRoutes::putMasters>}),
-        both("POST", "tally/companies/*/vouchers", {W::Writes}, G::Firm,
-             {on<&S::tally, &TallyRoutes::putVouchers>}),
-        both("POST", "tally/companies/*/vouchers/prune", {W::Writes}, G::Firm,
-             {on<&S::tally, &TallyRoutes::pruneVouchers>}),
-        both("POST", "tally/companies/*/sync-done", {W::Writes}, G::Firm,
-             {on<&S::tally, &TallyRoutes::syncDone>}),
-        both("POST", "tally/companies/*/sync-failed", {W::Writes}, G::Firm,
-             {on<&S::tally, &TallyRoutes::syncFailed>}),
-        both("GET", "tally/companies/*/outbox", {W::Reads}, G::Firm, {on<&S::tally, &TallyRoutes::outbox>}),
-        both("POST", "tally/companies/*/outbox/claim", {W::Writes}, G::Firm,
-             {on<&S::tally, &TallyRoutes::claimJobs>}),
-        both("POST", "tally/companies/*/outbox/seed", {W::Writes}, G::Firm,
-             {on<&S::tally, &TallyRoutes::seedJobs>}),
-        both("DELETE", "tally/companies/*/outbox/*", {W::Writes}, G::Firm,
-             {on<&S::tally, &TallyRoutes::deleteJob>}),
-        both("POST", "tally/companies/*/outbox/*/retry", {W::Writes}, G::Firm,
-             {on<&S::tally, &TallyRoutes::retryJob>}),
-        both("POST", "tally/companies/*/outbox/*/result", {W::Writes}, G::Firm,
-             {on<&S::tally, &TallyRoutes::reportJob>}),
+        row("GET", "tally/companies", {W::Reads}, G::Firm, {on<&S::tally, &TallyRoutes::companies>}),
+        row("POST", "tally/companies", {W::Writes}, G::Firm, {on<&S::tally, &TallyRoutes::linkCompany>}),
+        row("DELETE", "tally/companies/*", {W::Writes}, G::Firm, {on<&S::tally, &TallyRoutes::unlink>}),
+        row("PUT", "tally/companies/*/masters", {W::Writes}, G::Firm,
+            {on<&S::tally, &TallyRoutes::putMasters>}),
+        row("POST", "tally/companies/*/vouchers", {W::Writes}, G::Firm,
+            {on<&S::tally, &TallyRoutes::putVouchers>}),
+        row("POST", "tally/companies/*/vouchers/prune", {W::Writes}, G::Firm,
+            {on<&S::tally, &TallyRoutes::pruneVouchers>}),
+        row("POST", "tally/companies/*/sync-done", {W::Writes}, G::Firm,
+            {on<&S::tally, &TallyRoutes::syncDone>}),
+        row("POST", "tally/companies/*/sync-failed", {W::Writes}, G::Firm,
+            {on<&S::tally, &TallyRoutes::syncFailed>}),
+        row("GET", "tally/companies/*/outbox", {W::Reads}, G::Firm, {on<&S::tally, &TallyRoutes::outbox>}),
+        row("POST", "tally/companies/*/outbox/claim", {W::Writes}, G::Firm,
+            {on<&S::tally, &TallyRoutes::claimJobs>}),
+        row("POST", "tally/companies/*/outbox/seed", {W::Writes}, G::Firm,
+            {on<&S::tally, &TallyRoutes::seedJobs>}),
+        row("DELETE", "tally/companies/*/outbox/*", {W::Writes}, G::Firm,
+            {on<&S::tally, &TallyRoutes::deleteJob>}),
+        row("POST", "tally/companies/*/outbox/*/retry", {W::Writes}, G::Firm,
+            {on<&S::tally, &TallyRoutes::retryJob>}),
+        row("POST", "tally/companies/*/outbox/*/result", {W::Writes}, G::Firm,
+            {on<&S::tally, &TallyRoutes::reportJob>}),
 
         // ---- Items, stock, godowns, categories, parties and their groups, expenses, journals.
         // An item's lots, its stock and its stores. A deleted item's store rows and stock entries go before
         // it; the collection deletes the item, or refuses while documents name it.
-        both("GET", "items/*/batches", {W::Reads}, G::Firm, {on<&S::itemLots, &ItemLotRoutes::batches>}),
-        both("GET", "items/*/serials", {W::Reads}, G::Firm, {on<&S::itemLots, &ItemLotRoutes::serials>}),
-        both("GET", "items/*/movements", {W::Reads}, G::Firm, {on<&S::stock, &StockRoutes::movements>}),
-        both("POST", "items/*/adjust", {W::WritesTogether}, G::Firm, {on<&S::stock, &StockRoutes::adjust>}),
-        both("GET", "items/*/godowns", {W::Reads}, G::Firm, {on<&S::godowns, &GodownRoutes::itemStores>}),
-        both("DELETE", "items/*", {W::WritesTogether}, G::Firm,
-             {on<&S::godowns, &GodownRoutes::removeItemStock>, on<&S::collections, &Collections::route>}),
+        row("GET", "items/*/batches", {W::Reads}, G::Firm, {on<&S::itemLots, &ItemLotRoutes::batches>}),
+        row("GET", "items/*/serials", {W::Reads}, G::Firm, {on<&S::itemLots, &ItemLotRoutes::serials>}),
+        row("GET", "items/*/movements", {W::Reads}, G::Firm, {on<&S::stock, &StockRoutes::movements>}),
+        row("POST", "items/*/adjust", {W::WritesTogether}, G::Firm, {on<&S::stock, &StockRoutes::adjust>}),
+        row("GET", "items/*/godowns", {W::Reads}, G::Firm, {on<&S::godowns, &GodownRoutes::itemStores>}),
+        row("DELETE", "items/*", {W::WritesTogether}, G::Firm,
+            {on<&S::godowns, &GodownRoutes::removeItemStock>, on<&S::collections, &Collections::route>}),
         // The stores. One that holds stock is not deleted.
-        both("GET", "godowns", {W::Reads}, G::Firm, {on<&S::godowns, &GodownRoutes::list>}),
-        both("POST", "godowns/transfer", {W::WritesTogether}, G::Firm,
-             {on<&S::godowns, &GodownRoutes::transfer>}),
-        both("GET", "godowns/*/stock", {W::Reads}, G::Firm, {on<&S::godowns, &GodownRoutes::storeStock>}),
-        both("DELETE", "godowns/*", {W::WritesTogether}, G::Firm,
-             {on<&S::godowns, &GodownRoutes::removeStore>, on<&S::collections, &Collections::route>}),
+        row("GET", "godowns", {W::Reads}, G::Firm, {on<&S::godowns, &GodownRoutes::list>}),
+        row("POST", "godowns/transfer", {W::WritesTogether}, G::Firm,
+            {on<&S::godowns, &GodownRoutes::transfer>}),
+        row("GET", "godowns/*/stock", {W::Reads}, G::Firm, {on<&S::godowns, &GodownRoutes::storeStock>}),
+        row("DELETE", "godowns/*", {W::WritesTogether}, G::Firm,
+            {on<&S::godowns, &GodownRoutes::removeStore>, on<&S::collections, &Collections::route>}),
         // The items of a category follow it as the collection changes or deletes it.
-        both("PATCH", "categories/*", {W::WritesTogether}, G::Firm,
-             {on<&S::godowns, &GodownRoutes::categoryChanged>, on<&S::collections, &Collections::route>}),
-        both("DELETE", "categories/*", {W::WritesTogether}, G::Firm,
-             {on<&S::godowns, &GodownRoutes::categoryChanged>, on<&S::collections, &Collections::route>}),
+        row("PATCH", "categories/*", {W::WritesTogether}, G::Firm,
+            {on<&S::godowns, &GodownRoutes::categoryChanged>, on<&S::collections, &Collections::route>}),
+        row("DELETE", "categories/*", {W::WritesTogether}, G::Firm,
+            {on<&S::godowns, &GodownRoutes::categoryChanged>, on<&S::collections, &Collections::route>}),
         // The parties, their statements and their groups.
-        both("GET", "parties/*/transactions", {W::Reads}, G::Firm,
-             {on<&S::parties, &PartyRoutes::transactions>}),
-        both("POST", "parties", {W::WritesTogether}, G::Firm,
-             {on<&S::parties, &PartyRoutes::checkedWrite>, on<&S::collections, &Collections::route>}),
-        both("PATCH", "parties/*", {W::WritesTogether}, G::Firm,
-             {on<&S::parties, &PartyRoutes::checkedWrite>, on<&S::collections, &Collections::route>}),
-        both("PATCH", "party-groups/*", {W::WritesTogether}, G::Firm,
-             {on<&S::parties, &PartyRoutes::groupChanged>}),
-        both("DELETE", "party-groups/*", {W::WritesTogether}, G::Firm,
-             {on<&S::parties, &PartyRoutes::groupChanged>}),
+        row("GET", "parties/*/transactions", {W::Reads}, G::Firm,
+            {on<&S::parties, &PartyRoutes::transactions>}),
+        row("POST", "parties", {W::WritesTogether}, G::Firm,
+            {on<&S::parties, &PartyRoutes::checkedWrite>, on<&S::collections, &Collections::route>}),
+        row("PATCH", "parties/*", {W::WritesTogether}, G::Firm,
+            {on<&S::parties, &PartyRoutes::checkedWrite>, on<&S::collections, &Collections::route>}),
+        row("PATCH", "party-groups/*", {W::WritesTogether}, G::Firm,
+            {on<&S::parties, &PartyRoutes::groupChanged>}),
+        row("DELETE", "party-groups/*", {W::WritesTogether}, G::Firm,
+            {on<&S::parties, &PartyRoutes::groupChanged>}),
         // The expenses, and their categories and items with what was spent on each.
-        both("POST", "expenses", {W::WritesTogether}, G::Firm, {on<&S::expenses, &ExpenseRoutes::create>}),
-        both("PUT", "expenses/*", {W::WritesTogether}, G::Firm, {on<&S::expenses, &ExpenseRoutes::replace>}),
-        both("GET", "expense-categories", {W::Reads}, G::Firm,
-             {on<&S::expenses, &ExpenseRoutes::withTotals>}),
-        both("POST", "expense-categories", {W::WritesTogether}, G::Firm,
-             {on<&S::expenses, &ExpenseRoutes::withTotals>}),
-        both("GET", "expense-categories/next-number", {W::ReadsAtOnce}, G::Firm,
-             {on<&S::expenses, &ExpenseRoutes::withTotals>}),
-        both("GET", "expense-categories/*", {W::Reads}, G::Firm,
-             {on<&S::expenses, &ExpenseRoutes::withTotals>}),
-        both("PATCH", "expense-categories/*", {W::WritesTogether}, G::Firm,
-             {on<&S::expenses, &ExpenseRoutes::withTotals>}),
-        both("DELETE", "expense-categories/*", {W::WritesTogether}, G::Firm,
-             {on<&S::expenses, &ExpenseRoutes::removeCategory>}),
-        both("GET", "expense-items", {W::Reads}, G::Firm, {on<&S::expenses, &ExpenseRoutes::withTotals>}),
-        both("POST", "expense-items", {W::WritesTogether}, G::Firm,
-             {on<&S::expenses, &ExpenseRoutes::withTotals>}),
-        both("GET", "expense-items/next-number", {W::ReadsAtOnce}, G::Firm,
-             {on<&S::expenses, &ExpenseRoutes::withTotals>}),
-        both("GET", "expense-items/*", {W::Reads}, G::Firm, {on<&S::expenses, &ExpenseRoutes::withTotals>}),
-        both("PUT", "expense-items/*", {W::WritesTogether}, G::Firm,
-             {on<&S::expenses, &ExpenseRoutes::withTotals>}),
-        both("DELETE", "expense-items/*", {W::WritesTogether}, G::Firm,
-             {on<&S::expenses, &ExpenseRoutes::withTotals>}),
+        row("POST", "expenses", {W::WritesTogether}, G::Firm, {on<&S::expenses, &ExpenseRoutes::create>}),
+        row("PUT", "expenses/*", {W::WritesTogether}, G::Firm, {on<&S::expenses, &ExpenseRoutes::replace>}),
+        row("GET", "expense-categories", {W::Reads}, G::Firm, {on<&S::expenses, &ExpenseRoutes::withTotals>}),
+        row("POST", "expense-categories", {W::WritesTogether}, G::Firm,
+            {on<&S::expenses, &ExpenseRoutes::withTotals>}),
+        row("GET", "expense-categories/next-number", {W::ReadsAtOnce}, G::Firm,
+            {on<&S::expenses, &ExpenseRoutes::withTotals>}),
+        row("GET", "expense-categories/*", {W::Reads}, G::Firm,
+            {on<&S::expenses, &ExpenseRoutes::withTotals>}),
+        row("PATCH", "expense-categories/*", {W::WritesTogether}, G::Firm,
+            {on<&S::expenses, &ExpenseRoutes::withTotals>}),
+        row("DELETE", "expense-categories/*", {W::WritesTogether}, G::Firm,
+            {on<&S::expenses, &ExpenseRoutes::removeCategory>}),
+        row("GET", "expense-items", {W::Reads}, G::Firm, {on<&S::expenses, &ExpenseRoutes::withTotals>}),
+        row("POST", "expense-items", {W::WritesTogether}, G::Firm,
+            {on<&S::expenses, &ExpenseRoutes::withTotals>}),
+        row("GET", "expense-items/next-number", {W::ReadsAtOnce}, G::Firm,
+            {on<&S::expenses, &ExpenseRoutes::withTotals>}),
+        row("GET", "expense-items/*", {W::Reads}, G::Firm, {on<&S::expenses, &ExpenseRoutes::withTotals>}),
+        row("PUT", "expense-items/*", {W::WritesTogether}, G::Firm,
+            {on<&S::expenses, &ExpenseRoutes::withTotals>}),
+        row("DELETE", "expense-items/*", {W::WritesTogether}, G::Firm,
+            {on<&S::expenses, &ExpenseRoutes::withTotals>}),
         // The journal entries, and the ledger accounts with their balances. An entry's number is the
         // collection's to give.
-        both("POST", "journals", {W::WritesTogether}, G::Firm, {on<&S::journals, &JournalRoutes::create>}),
-        both("PUT", "journals/*", {W::WritesTogether}, G::Firm,
-             {on<&S::journals, &JournalRoutes::replace>, on<&S::collections, &Collections::route>}),
-        both("GET", "ledger-accounts", {W::Reads}, G::Firm, {on<&S::journals, &JournalRoutes::withBalances>}),
-        both("POST", "ledger-accounts", {W::WritesTogether}, G::Firm,
-             {on<&S::journals, &JournalRoutes::withBalances>}),
-        both("GET", "ledger-accounts/next-number", {W::ReadsAtOnce}, G::Firm,
-             {on<&S::journals, &JournalRoutes::withBalances>}),
-        both("GET", "ledger-accounts/*", {W::Reads}, G::Firm,
-             {on<&S::journals, &JournalRoutes::withBalances>}),
-        both("PUT", "ledger-accounts/*", {W::WritesTogether}, G::Firm,
-             {on<&S::journals, &JournalRoutes::withBalances>}),
-        both("DELETE", "ledger-accounts/*", {W::WritesTogether}, G::Firm,
-             {on<&S::journals, &JournalRoutes::removeLedger>}),
+        row("POST", "journals", {W::WritesTogether}, G::Firm, {on<&S::journals, &JournalRoutes::create>}),
+        row("PUT", "journals/*", {W::WritesTogether}, G::Firm,
+            {on<&S::journals, &JournalRoutes::replace>, on<&S::collections, &Collections::route>}),
+        row("GET", "ledger-accounts", {W::Reads}, G::Firm, {on<&S::journals, &JournalRoutes::withBalances>}),
+        row("POST", "ledger-accounts", {W::WritesTogether}, G::Firm,
+            {on<&S::journals, &JournalRoutes::withBalances>}),
+        row("GET", "ledger-accounts/next-number", {W::ReadsAtOnce}, G::Firm,
+            {on<&S::journals, &JournalRoutes::withBalances>}),
+        row("GET", "ledger-accounts/*", {W::Reads}, G::Firm,
+            {on<&S::journals, &JournalRoutes::withBalances>}),
+        row("PUT", "ledger-accounts/*", {W::WritesTogether}, G::Firm,
+            {on<&S::journals, &JournalRoutes::withBalances>}),
+        row("DELETE", "ledger-accounts/*", {W::WritesTogether}, G::Firm,
+            {on<&S::journals, &JournalRoutes::removeLedger>}),
 
         // ---- Documents and payments, cash and bank, loans, locations and reminders, reports, tax statements,
         // ---- integrations.
 
         // A salesman's read of one party's unpaid debit notes; every other list is the collection's.
-        both("GET", "invoices", {W::Reads}, G::Firm,
-             {on<&S::payments, &PaymentRoutes::unpaidDebitNotes>, on<&S::collections, &Collections::route>}),
-        both("PUT", "invoices/*", {W::WritesTogether}, G::Firm,
-             {on<&S::payments, &PaymentRoutes::releaseForeignLinks>,
-              on<&S::collections, &Collections::route>}),
-        both("DELETE", "invoices/*", {W::WritesTogether}, G::Firm,
-             {on<&S::payments, &PaymentRoutes::removeDocument>}),
-        both("GET", "payments/linkable", {W::Reads}, G::Firm, {on<&S::payments, &PaymentRoutes::linkable>}),
-        both("PUT", "payments/invoice-links/*", {W::WritesTogether}, G::Firm,
-             {on<&S::payments, &PaymentRoutes::replaceLinks>}),
-        both("POST", "payments", {W::WritesTogether}, G::Firm,
-             {on<&S::payments, &PaymentRoutes::save>, on<&S::collections, &Collections::route>}),
-        both("PUT", "payments/*", {W::WritesTogether}, G::Firm,
-             {on<&S::payments, &PaymentRoutes::save>, on<&S::collections, &Collections::route>}),
-        both("DELETE", "payments/*", {W::WritesTogether}, G::Firm,
-             {on<&S::payments, &PaymentRoutes::remove>}),
+        row("GET", "invoices", {W::Reads}, G::Firm,
+            {on<&S::payments, &PaymentRoutes::unpaidDebitNotes>, on<&S::collections, &Collections::route>}),
+        row("PUT", "invoices/*", {W::WritesTogether}, G::Firm,
+            {on<&S::payments, &PaymentRoutes::releaseForeignLinks>,
+             on<&S::collections, &Collections::route>}),
+        row("DELETE", "invoices/*", {W::WritesTogether}, G::Firm,
+            {on<&S::payments, &PaymentRoutes::removeDocument>}),
+        row("GET", "payments/linkable", {W::Reads}, G::Firm, {on<&S::payments, &PaymentRoutes::linkable>}),
+        row("PUT", "payments/invoice-links/*", {W::WritesTogether}, G::Firm,
+            {on<&S::payments, &PaymentRoutes::replaceLinks>}),
+        row("POST", "payments", {W::WritesTogether}, G::Firm,
+            {on<&S::payments, &PaymentRoutes::save>, on<&S::collections, &Collections::route>}),
+        row("PUT", "payments/*", {W::WritesTogether}, G::Firm,
+            {on<&S::payments, &PaymentRoutes::save>, on<&S::collections, &Collections::route>}),
+        row("DELETE", "payments/*", {W::WritesTogether}, G::Firm, {on<&S::payments, &PaymentRoutes::remove>}),
         // The cash book and the cheques read the whole books' money.
-        both("GET", "cash-in-hand", {W::Reports}, G::Firm, {on<&S::cashBank, &CashBankRoutes::cashInHand>}),
-        both("GET", "cheques", {W::Reports}, G::Firm, {on<&S::cashBank, &CashBankRoutes::cheques>}),
-        both("POST", "cheques/*/*/deposit", {W::Writes}, G::Firm,
-             {on<&S::cashBank, &CashBankRoutes::deposit>}),
-        both("POST", "cheques/*/*/reopen", {W::Writes}, G::Firm, {on<&S::cashBank, &CashBankRoutes::reopen>}),
-        both("GET", "bank-accounts/*/transactions", {W::Reads}, G::Firm,
-             {on<&S::cashBank, &CashBankRoutes::accountTransactions>}),
-        both("DELETE", "bank-accounts/*", {W::WritesTogether}, G::Firm,
-             {on<&S::cashBank, &CashBankRoutes::checkAccountRemoval>,
-              on<&S::collections, &Collections::route>}),
-        both("DELETE", "loan-accounts/*", {W::WritesTogether}, G::Firm,
-             {on<&S::cashBank, &CashBankRoutes::removeLoanTransactions>,
-              on<&S::collections, &Collections::route>}),
-        both("GET", "loan-accounts/*/transactions", {W::Reads}, G::Firm,
-             {on<&S::cashBank, &CashBankRoutes::loanStatement>}),
-        both("POST", "loan-accounts/*/transactions", {W::WritesTogether}, G::Firm,
-             {on<&S::cashBank, &CashBankRoutes::checkNewLoanTransaction>,
-              on<&S::collections, &Collections::route>}),
-        both("PUT", "loan-transactions/*", {W::WritesTogether}, G::Firm,
-             {on<&S::cashBank, &CashBankRoutes::checkLoanTransactionEdit>,
-              on<&S::collections, &Collections::route>}),
-        both("POST", "fund-adjustments", {W::WritesTogether}, G::Firm,
-             {on<&S::cashBank, &CashBankRoutes::checkAdjustment>, on<&S::collections, &Collections::route>}),
-        both("PUT", "fund-adjustments/*", {W::WritesTogether}, G::Firm,
-             {on<&S::cashBank, &CashBankRoutes::checkAdjustment>, on<&S::collections, &Collections::route>}),
-        both("POST", "locations", {W::Writes}, G::Firm, {on<&S::locations, &LocationRoutes::record>}),
-        both("GET", "locations/latest", {W::Reads}, G::Firm, {on<&S::locations, &LocationRoutes::latest>}),
-        both("GET", "locations/trail", {W::Reads}, G::Firm, {on<&S::locations, &LocationRoutes::trail>}),
-        both("GET", "locations/summary", {W::Reads}, G::Firm, {on<&S::locations, &LocationRoutes::summary>}),
-        both("GET", "reminders/payments", {W::Reads}, G::Firm,
-             {on<&S::locations, &LocationRoutes::paymentReminders>}),
-        both("GET", "reminders/services", {W::Reads}, G::Firm,
-             {on<&S::locations, &LocationRoutes::serviceReminders>}),
-        both("POST", "reminders/services/*/done", {W::Writes}, G::Firm,
-             {on<&S::locations, &LocationRoutes::serviceDone>}),
+        row("GET", "cash-in-hand", {W::Reports}, G::Firm, {on<&S::cashBank, &CashBankRoutes::cashInHand>}),
+        row("GET", "cheques", {W::Reports}, G::Firm, {on<&S::cashBank, &CashBankRoutes::cheques>}),
+        row("POST", "cheques/*/*/deposit", {W::Writes}, G::Firm,
+            {on<&S::cashBank, &CashBankRoutes::deposit>}),
+        row("POST", "cheques/*/*/reopen", {W::Writes}, G::Firm, {on<&S::cashBank, &CashBankRoutes::reopen>}),
+        row("GET", "bank-accounts/*/transactions", {W::Reads}, G::Firm,
+            {on<&S::cashBank, &CashBankRoutes::accountTransactions>}),
+        row("DELETE", "bank-accounts/*", {W::WritesTogether}, G::Firm,
+            {on<&S::cashBank, &CashBankRoutes::checkAccountRemoval>,
+             on<&S::collections, &Collections::route>}),
+        row("DELETE", "loan-accounts/*", {W::WritesTogether}, G::Firm,
+            {on<&S::cashBank, &CashBankRoutes::removeLoanTransactions>,
+             on<&S::collections, &Collections::route>}),
+        row("GET", "loan-accounts/*/transactions", {W::Reads}, G::Firm,
+            {on<&S::cashBank, &CashBankRoutes::loanStatement>}),
+        row("POST", "loan-accounts/*/transactions", {W::WritesTogether}, G::Firm,
+            {on<&S::cashBank, &CashBankRoutes::checkNewLoanTransaction>,
+             on<&S::collections, &Collections::route>}),
+        row("PUT", "loan-transactions/*", {W::WritesTogether}, G::Firm,
+            {on<&S::cashBank, &CashBankRoutes::checkLoanTransactionEdit>,
+             on<&S::collections, &Collections::route>}),
+        row("POST", "fund-adjustments", {W::WritesTogether}, G::Firm,
+            {on<&S::cashBank, &CashBankRoutes::checkAdjustment>, on<&S::collections, &Collections::route>}),
+        row("PUT", "fund-adjustments/*", {W::WritesTogether}, G::Firm,
+            {on<&S::cashBank, &CashBankRoutes::checkAdjustment>, on<&S::collections, &Collections::route>}),
+        row("POST", "locations", {W::Writes}, G::Firm, {on<&S::locations, &LocationRoutes::record>}),
+        row("GET", "locations/latest", {W::Reads}, G::Firm, {on<&S::locations, &LocationRoutes::latest>}),
+        row("GET", "locations/trail", {W::Reads}, G::Firm, {on<&S::locations, &LocationRoutes::trail>}),
+        row("GET", "locations/summary", {W::Reads}, G::Firm, {on<&S::locations, &LocationRoutes::summary>}),
+        row("GET", "reminders/payments", {W::Reads}, G::Firm,
+            {on<&S::locations, &LocationRoutes::paymentReminders>}),
+        row("GET", "reminders/services", {W::Reads}, G::Firm,
+            {on<&S::locations, &LocationRoutes::serviceReminders>}),
+        row("POST", "reminders/services/*/done", {W::Writes}, G::Firm,
+            {on<&S::locations, &LocationRoutes::serviceDone>}),
         // A report, a return: a period's or the whole books' records.
-        both("GET", "reports", {W::Reads}, G::Firm, {on<&S::reports, &ReportRoutes::catalogue>}),
-        both("GET", "reports/*", {W::Reports}, G::Firm, {on<&S::reports, &ReportRoutes::run>}),
-        both("GET", "tax-statements/codes", {W::Reports}, G::Firm, {on<&S::tax, &TaxRoutes::codes>}),
-        both("GET", "tax-statements/statement", {W::Reports}, G::Firm, {on<&S::tax, &TaxRoutes::statement>}),
-        both("GET", "tax-statements/gstr9", {W::Reports}, G::Firm, {on<&S::tax, &TaxRoutes::gstr9>}),
+        row("GET", "reports", {W::Reads}, G::Firm, {on<&S::reports, &ReportRoutes::catalogue>}),
+        row("GET", "reports/*", {W::Reports}, G::Firm, {on<&S::reports, &ReportRoutes::run>}),
+        row("GET", "tax-statements/codes", {W::Reports}, G::Firm, {on<&S::tax, &TaxRoutes::codes>}),
+        row("GET", "tax-statements/statement", {W::Reports}, G::Firm, {on<&S::tax, &TaxRoutes::statement>}),
+        row("GET", "tax-statements/gstr9", {W::Reports}, G::Firm, {on<&S::tax, &TaxRoutes::gstr9>}),
         // The services the firm connects to, played locally: the key forms, messages, e-invoices and e-way
         // bills, payment links and the Google listing.
-        both("GET", "integrations", {W::Reads}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::listIntegrations>}),
-        both("PUT", "integrations/*", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::saveIntegration>}),
-        both("DELETE", "integrations/*", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::removeIntegration>}),
-        both("GET", "messages", {W::Reads}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::listMessages>}),
-        both("POST", "messages/test", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::sendTest>}),
-        both("POST", "messages/invoices/*", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::sendInvoice>}),
-        both("POST", "messages/payments/*", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::sendReceipt>}),
-        both("POST", "messages/reminders", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::sendReminder>}),
-        both("POST", "messages/marketing", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::sendMarketing>}),
-        both("GET", "einvoice/*", {W::Reads}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::einvoiceState>}),
-        both("POST", "einvoice/*/generate", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::generateEinvoice>}),
-        both("POST", "einvoice/*/record", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::recordEinvoice>}),
-        both("POST", "einvoice/*/cancel", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::cancelEinvoice>}),
-        both("PUT", "einvoice/*/transport", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::saveTransport>}),
-        both("POST", "einvoice/*/eway/generate", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::generateEway>}),
-        both("POST", "einvoice/*/eway/record", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::recordEway>}),
-        both("GET", "einvoice/*/einvoice-json", {W::Reads}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::einvoiceJson>}),
-        both("GET", "einvoice/*/eway-json", {W::Reads}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::ewayJson>}),
-        both("GET", "online-payments/webhook-url", {W::Reads}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::webhookUrl>}),
-        both("POST", "online-payments/invoices/*/link", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::invoiceLink>}),
-        both("POST", "online-payments/links/*/test-pay", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::testPay>}),
-        both("POST", "online-payments/links/*/refresh", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::refreshLink>}),
-        both("GET", "google-profile/auth-url", {W::Reads}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::googleAuthUrl>}),
-        both("POST", "google-profile/test-connect", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::googleTestConnect>}),
-        both("GET", "google-profile/locations", {W::Reads}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::googleLocations>}),
-        both("POST", "google-profile/location", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::googleChooseLocation>}),
-        both("GET", "google-profile/profile", {W::Reads}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::googleProfile>}),
-        both("PUT", "google-profile/profile", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::saveGoogleProfile>}),
-        both("POST", "google-profile/posts", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::googlePost>}),
-        both("GET", "google-profile/reviews", {W::Reads}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::googleReviews>}),
-        both("POST", "google-profile/reviews/reply", {W::Writes}, G::Firm,
-             {on<&S::integrations, &IntegrationRoutes::replyToReview>}),
+        row("GET", "integrations", {W::Reads}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::listIntegrations>}),
+        row("PUT", "integrations/*", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::saveIntegration>}),
+        row("DELETE", "integrations/*", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::removeIntegration>}),
+        row("GET", "messages", {W::Reads}, G::Firm, {on<&S::integrations, &IntegrationRoutes::listMessages>}),
+        row("POST", "messages/test", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::sendTest>}),
+        row("POST", "messages/invoices/*", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::sendInvoice>}),
+        row("POST", "messages/payments/*", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::sendReceipt>}),
+        row("POST", "messages/reminders", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::sendReminder>}),
+        row("POST", "messages/marketing", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::sendMarketing>}),
+        row("GET", "einvoice/*", {W::Reads}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::einvoiceState>}),
+        row("POST", "einvoice/*/generate", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::generateEinvoice>}),
+        row("POST", "einvoice/*/record", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::recordEinvoice>}),
+        row("POST", "einvoice/*/cancel", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::cancelEinvoice>}),
+        row("PUT", "einvoice/*/transport", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::saveTransport>}),
+        row("POST", "einvoice/*/eway/generate", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::generateEway>}),
+        row("POST", "einvoice/*/eway/record", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::recordEway>}),
+        row("GET", "einvoice/*/einvoice-json", {W::Reads}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::einvoiceJson>}),
+        row("GET", "einvoice/*/eway-json", {W::Reads}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::ewayJson>}),
+        row("GET", "online-payments/webhook-url", {W::Reads}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::webhookUrl>}),
+        row("POST", "online-payments/invoices/*/link", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::invoiceLink>}),
+        row("POST", "online-payments/links/*/test-pay", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::testPay>}),
+        row("POST", "online-payments/links/*/refresh", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::refreshLink>}),
+        row("GET", "google-profile/auth-url", {W::Reads}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::googleAuthUrl>}),
+        row("POST", "google-profile/test-connect", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::googleTestConnect>}),
+        row("GET", "google-profile/locations", {W::Reads}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::googleLocations>}),
+        row("POST", "google-profile/location", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::googleChooseLocation>}),
+        row("GET", "google-profile/profile", {W::Reads}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::googleProfile>}),
+        row("PUT", "google-profile/profile", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::saveGoogleProfile>}),
+        row("POST", "google-profile/posts", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::googlePost>}),
+        row("GET", "google-profile/reviews", {W::Reads}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::googleReviews>}),
+        row("POST", "google-profile/reviews/reply", {W::Writes}, G::Firm,
+            {on<&S::integrations, &IntegrationRoutes::replyToReview>}),
 
-        // ---- Until every area's endpoints are rows of their own: the traits and answers of whole areas.
-        says("GET", "{reads}/next-number", {W::ReadsAtOnce}),
-        // What reads a period's or the whole books' records: the reports, the checks of the books, the
-        // returns, the cash book and the cheques.
-        says("GET", "reports/*", {W::Reports}),
-        says("GET", "tax-statements/*", {W::Reports}),
-        says("GET", "cash-in-hand", {W::Reports}),
-        says("GET", "cheques", {W::Reports}),
         // The map shows its tiles before any data (served before the table is asked who answers).
-        says("GET", "tiles/*/**", {W::Reads, B::Open}),
-        // Every other read: the summaries, the search, the collections' lists and records, the company, its
-        // logins, its links and what long work keeps (imports, the Tally link, kept backups), all committed.
-        says("GET", "**", {W::Reads}),
-        // The records of the collections (documents, parties, items and the like), written by the routes
-        // within the transaction they are given.
-        says("!GET", "{records}/**", {W::WritesTogether}),
-        // The other writes. No read comes here: every GET matched a row above.
-        says("!GET", "**", {W::Writes}),
-
+        row("GET", "tiles/*/**", {W::Reads, B::Open}, G::Open, {}),
+        // The tax challans, a collection read beside the returns.
+        row("GET", "tax-statements/challans", {W::Reports}, G::Firm,
+            {on<&S::collections, &Collections::listRecords>}),
         // The generic records of the collections, whose paths are data (collection_defs.cpp). A collection
         // of one segment writes its records together with the other such writes.
-        both("GET", "{records}/next-number", {W::ReadsAtOnce}, G::Firm,
-             {on<&S::collections, &Collections::nextFreeNumber>,
-              on<&S::collections, &Collections::readRecord>}),
-        both("GET", "{collection}", {W::Reads}, G::Firm, {on<&S::collections, &Collections::listRecords>}),
-        both("GET", "{collection}/*", {W::Reads}, G::Firm, {on<&S::collections, &Collections::readRecord>}),
-        both("GET", "{children}", {W::Reads}, G::Firm, {on<&S::collections, &Collections::listChildren>}),
-        both("POST", "{children}", {W::WritesTogether}, G::Firm,
-             {on<&S::collections, &Collections::createChild>}),
-        both("POST", "{records}", {W::WritesTogether}, G::Firm,
-             {on<&S::collections, &Collections::createRecord>}),
-        both("PUT", "{records}", {W::WritesTogether}, G::Firm,
-             {on<&S::collections, &Collections::upsertRecord>}),
-        both("PATCH PUT", "{records}/*", {W::WritesTogether}, G::Firm,
-             {on<&S::collections, &Collections::changeRecord>}),
-        both("DELETE", "{records}/*", {W::WritesTogether}, G::Firm,
-             {on<&S::collections, &Collections::deleteRecord>}),
-        both("POST", "{collection}", {W::Writes}, G::Firm, {on<&S::collections, &Collections::createRecord>}),
-        both("PUT", "{collection}", {W::Writes}, G::Firm, {on<&S::collections, &Collections::upsertRecord>}),
-        both("PATCH PUT", "{collection}/*", {W::Writes}, G::Firm,
-             {on<&S::collections, &Collections::changeRecord>}),
-        both("DELETE", "{collection}/*", {W::Writes}, G::Firm,
-             {on<&S::collections, &Collections::deleteRecord>}),
+        row("GET", "{records}/next-number", {W::ReadsAtOnce}, G::Firm,
+            {on<&S::collections, &Collections::nextFreeNumber>,
+             on<&S::collections, &Collections::readRecord>}),
+        row("GET", "{collection}", {W::Reads}, G::Firm, {on<&S::collections, &Collections::listRecords>}),
+        row("GET", "{collection}/*", {W::Reads}, G::Firm, {on<&S::collections, &Collections::readRecord>}),
+        row("POST", "{records}", {W::WritesTogether}, G::Firm,
+            {on<&S::collections, &Collections::createRecord>}),
+        row("PUT", "{records}", {W::WritesTogether}, G::Firm,
+            {on<&S::collections, &Collections::upsertRecord>}),
+        row("PATCH PUT", "{records}/*", {W::WritesTogether}, G::Firm,
+            {on<&S::collections, &Collections::changeRecord>}),
+        row("DELETE", "{records}/*", {W::WritesTogether}, G::Firm,
+            {on<&S::collections, &Collections::deleteRecord>}),
+        row("POST", "{collection}", {W::Writes}, G::Firm, {on<&S::collections, &Collections::createRecord>}),
+        row("PUT", "{collection}", {W::Writes}, G::Firm, {on<&S::collections, &Collections::upsertRecord>}),
+        row("PATCH PUT", "{collection}/*", {W::Writes}, G::Firm,
+            {on<&S::collections, &Collections::changeRecord>}),
+        row("DELETE", "{collection}/*", {W::Writes}, G::Firm,
+            {on<&S::collections, &Collections::deleteRecord>}),
     };
-    return table;
+    return rows;
 }
 
 // The first segments of the collections' paths.
@@ -573,14 +512,6 @@ const QSet<QString> &recordAreas()
         }
         return result;
     }();
-    return areas;
-}
-
-const QSet<QString> &readAreas()
-{
-    static const QSet<QString> areas = recordAreas()
-        + QSet<QString> {QStringLiteral("dashboard"), QStringLiteral("search"), QStringLiteral("reminders"),
-                         QStringLiteral("reports")};
     return areas;
 }
 
@@ -618,23 +549,10 @@ qsizetype collectionAt(const QStringList &segments, qsizetype from)
     return 0;
 }
 
-// Whether the three segments from `from` are the records of one parent: "<parent path>/<id>/<sub path>".
-bool childrenAt(const QStringList &segments, qsizetype from)
+bool pathMatches(const QStringList &pattern, const QStringList &segments)
 {
-    if (segments.size() - from < 3)
-        return false;
-    for (const CollectionDef &def : collectionDefs()) {
-        if (!def.parentPath.isEmpty() && segments[from] == def.parentPath
-            && segments[from + 2] == def.subPath)
-            return true;
-    }
-    return false;
-}
-
-bool pathMatches(const QStringList &pattern, const QStringList &segments, qsizetype part = 0,
-                 qsizetype segment = 0)
-{
-    for (; part < pattern.size(); ++part, ++segment) {
+    qsizetype segment = 0;
+    for (qsizetype part = 0; part < pattern.size(); ++part, ++segment) {
         const QString &token = pattern[part];
         if (token == QLatin1String("**"))
             return true;
@@ -647,36 +565,29 @@ bool pathMatches(const QStringList &pattern, const QStringList &segments, qsizet
             segment += taken - 1;
             continue;
         }
-        if (token == QLatin1String("{children}")) {
-            if (!childrenAt(segments, segment))
-                return false;
-            segment += 2;
-            continue;
-        }
         if (token == QLatin1String("*"))
             continue;
-        if (token == QLatin1String("{records}")     ? !recordAreas().contains(segments[segment])
-                : token == QLatin1String("{reads}") ? !readAreas().contains(segments[segment])
-                                                    : token != segments[segment])
+        if (token == QLatin1String("{records}") ? !recordAreas().contains(segments[segment])
+                                                : token != segments[segment])
             return false;
     }
     return segment == segments.size();
 }
 
-struct Row
+// A row as it is matched: its methods and the tokens of its path.
+struct Matcher
 {
     QStringList methods;
     QStringList path;
-    const Route *route;
 };
 
-const std::vector<Row> &rows()
+const std::vector<Matcher> &matchers()
 {
-    static const std::vector<Row> result = [] {
-        std::vector<Row> made;
-        for (const Route &route : routes())
-            made.push_back({QString::fromLatin1(route.method).split(QLatin1Char(' ')),
-                            QString::fromLatin1(route.path).split(QLatin1Char('/')), &route});
+    static const std::vector<Matcher> result = [] {
+        std::vector<Matcher> made;
+        for (const RouteRow &row : table())
+            made.push_back({QString::fromLatin1(row.method).split(QLatin1Char(' ')),
+                            QString::fromLatin1(row.path).split(QLatin1Char('/'))});
         return made;
     }();
     return result;
@@ -684,24 +595,22 @@ const std::vector<Row> &rows()
 
 } // namespace
 
-RouteTraits routeTraits(const QString &method, const QStringList &segments)
+const std::vector<RouteRow> &routeRows()
 {
-    for (const Row &row : rows()) {
-        if (row.route->traits && methodMatches(row.methods, method) && pathMatches(row.path, segments))
-            return *row.route->traits;
-    }
-    return {};
+    return table();
 }
 
-const RouteAnswers &routeAnswers(const QString &method, const QStringList &segments)
+const RouteRow &routeOf(const QString &method, const QStringList &segments)
 {
-    for (const Row &row : rows()) {
-        if (row.route->answers && methodMatches(row.methods, method) && pathMatches(row.path, segments))
-            return *row.route->answers;
+    const std::vector<RouteRow> &rows = table();
+    const std::vector<Matcher> &matching = matchers();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (methodMatches(matching[i].methods, method) && pathMatches(matching[i].path, segments))
+            return rows[i];
     }
-    // What no row takes belongs to a firm, and none of its routes answers it.
-    static const RouteAnswers nobody {G::Firm, {}};
-    return nobody;
+    static const RouteRow read = row("GET", "**", {W::Reads}, G::Firm, {});
+    static const RouteRow write = row("!GET", "**", {W::Writes}, G::Firm, {});
+    return method == QLatin1String("GET") ? read : write;
 }
 
 } // namespace orvane::devserver

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace orvane::devserver {
 
@@ -80,9 +81,28 @@ struct RouteAnswers
     std::vector<RouteAnswer> answers;
 };
 
-// The traits of the route `method` and `segments` (the path after "/api/v1/", split at "/") name.
-RouteTraits routeTraits(const QString &method, const QStringList &segments);
-// Who answers it.
-const RouteAnswers &routeAnswers(const QString &method, const QStringList &segments);
+// A row of the route table (route_table.cpp): an endpoint, or the generic records of the collections, with
+// what it is (its traits) and who answers it.
+// A method of "*" is any, "!GET" any but GET, and several are separated by blanks. In the path, "*" is any
+// one segment, "**" (last) any number of them, none included; "{records}" the path of a collection that is
+// one segment; "{collection}" the path of any collection (one or more segments: the first collection's whose
+// path the request's begins with).
+struct RouteRow
+{
+    const char *method;
+    const char *path;
+    RouteTraits traits;
+    RouteAnswers answers;
+};
+
+// The rows, in the order they are matched.
+const std::vector<RouteRow> &routeRows();
+// The row of the route `method` and `segments` (the path after "/api/v1/", split at "/") name: the first
+// that matches. What no row takes is a firm's that nothing answers: a read when it is a GET, else a write.
+const RouteRow &routeOf(const QString &method, const QStringList &segments);
+inline RouteTraits routeTraits(const QString &method, const QStringList &segments)
+{
+    return routeOf(method, segments).traits;
+}
 
 } // namespace orvane::devserver

@@ -1,6 +1,7 @@
 #include "devserver_fixture.h"
 #include "service/local_service.h"
 #include "service/route_table.h"
+#include "store/collection_defs.h"
 #include "support/run_task.h"
 
 #include <QJsonDocument>
@@ -47,6 +48,57 @@ TEST(RouteTableTest, EveryGetIsAnsweredByAReaderButTheFewNamed)
         SCOPED_TRACE(path);
         const RouteWork work = routeTraits(u"GET"_s, QString::fromLatin1(path).split(u'/')).work;
         EXPECT_FALSE(work == RouteWork::Writes || work == RouteWork::WritesTogether);
+    }
+}
+
+// The requests a row's method and path stand for, a few of each: "*" as an id, "**" as none or one segment,
+// the collections' tokens as each collection's path.
+std::vector<std::pair<QString, QStringList>> samplesOf(const RouteRow &row)
+{
+    QStringList methods = QString::fromLatin1(row.method).split(u' ');
+    if (methods == QStringList {u"*"_s})
+        methods = {u"GET"_s, u"POST"_s, u"PUT"_s, u"PATCH"_s, u"DELETE"_s};
+    else if (methods == QStringList {u"!GET"_s})
+        methods = {u"POST"_s, u"PUT"_s, u"PATCH"_s, u"DELETE"_s};
+    std::vector<QStringList> paths {{}};
+    for (const QString &token : QString::fromLatin1(row.path).split(u'/')) {
+        std::vector<QStringList> ways;
+        if (token == u"*"_s)
+            ways = {{u"s1"_s}};
+        else if (token == u"**"_s)
+            ways = {{}, {u"s1"_s}};
+        else if (token == u"{records}"_s || token == u"{collection}"_s) {
+            for (const CollectionDef &def : collectionDefs()) {
+                if (token == u"{collection}"_s || !def.path.contains(u'/'))
+                    ways.push_back(def.path.split(u'/'));
+            }
+        } else {
+            ways = {{token}};
+        }
+        std::vector<QStringList> longer;
+        for (const QStringList &path : paths) {
+            for (const QStringList &way : ways)
+                longer.push_back(path + way);
+        }
+        paths = std::move(longer);
+    }
+    std::vector<std::pair<QString, QStringList>> samples;
+    for (const QString &method : methods) {
+        for (const QStringList &path : paths)
+            samples.emplace_back(method, path);
+    }
+    return samples;
+}
+
+// A row written below another that takes all its requests would never answer: each row takes some request.
+TEST(RouteTableTest, EveryRowTakesSomeRequestNoRowAboveItTakes)
+{
+    for (const RouteRow &row : routeRows()) {
+        SCOPED_TRACE(std::string(row.method) + " " + row.path);
+        bool reached = false;
+        for (const auto &[method, path] : samplesOf(row))
+            reached = reached || &routeOf(method, path) == &row;
+        EXPECT_TRUE(reached);
     }
 }
 
