@@ -25,6 +25,7 @@
 #include "routes/utilities_routes.h"
 #include "service/service_routes.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -501,7 +502,7 @@ const std::vector<RouteRow> &table()
     return rows;
 }
 
-// The first segments of the collections' paths.
+// The paths of the collections that are one segment.
 const QSet<QString> &recordAreas()
 {
     static const QSet<QString> areas = [] {
@@ -513,15 +514,6 @@ const QSet<QString> &recordAreas()
         return result;
     }();
     return areas;
-}
-
-bool methodMatches(const QStringList &pattern, const QString &method)
-{
-    if (pattern.first() == QLatin1String("*"))
-        return true;
-    if (pattern.first() == QLatin1String("!GET"))
-        return method != QLatin1String("GET");
-    return pattern.contains(method);
 }
 
 // The segments of the collections' paths, longer paths before their prefixes.
@@ -549,45 +541,125 @@ qsizetype collectionAt(const QStringList &segments, qsizetype from)
     return 0;
 }
 
-bool pathMatches(const QStringList &pattern, const QStringList &segments)
-{
-    qsizetype segment = 0;
-    for (qsizetype part = 0; part < pattern.size(); ++part, ++segment) {
-        const QString &token = pattern[part];
-        if (token == QLatin1String("**"))
-            return true;
-        if (segment >= segments.size())
-            return false;
-        if (token == QLatin1String("{collection}")) {
-            const qsizetype taken = collectionAt(segments, segment);
-            if (taken == 0)
-                return false;
-            segment += taken - 1;
-            continue;
-        }
-        if (token == QLatin1String("*"))
-            continue;
-        if (token == QLatin1String("{records}") ? !recordAreas().contains(segments[segment])
-                                                : token != segments[segment])
-            return false;
-    }
-    return segment == segments.size();
-}
-
-// A row as it is matched: its methods and the tokens of its path.
+// A row as it is matched: its methods and its path, read once.
 struct Matcher
 {
-    QStringList methods;
-    QStringList path;
+    enum class Part { Text, Any, Rest, Records, Collection };
+    struct Token
+    {
+        Part part;
+        QString text;
+    };
+    QStringList methods; // empty: any
+    bool notGet = false;
+    std::vector<Token> path;
+
+    explicit Matcher(const RouteRow &row)
+    {
+        const QStringList named = QString::fromLatin1(row.method).split(QLatin1Char(' '));
+        if (named == QStringList {QStringLiteral("!GET")})
+            notGet = true;
+        else if (named != QStringList {QStringLiteral("*")})
+            methods = named;
+        for (const QString &token : QString::fromLatin1(row.path).split(QLatin1Char('/'))) {
+            const Part part = token == QLatin1String("*") ? Part::Any
+                : token == QLatin1String("**")            ? Part::Rest
+                : token == QLatin1String("{records}")     ? Part::Records
+                : token == QLatin1String("{collection}")  ? Part::Collection
+                                                          : Part::Text;
+            path.push_back({part, token});
+        }
+    }
+
+    bool matches(const QString &method, const QStringList &segments) const
+    {
+        if (notGet ? method == QLatin1String("GET") : !methods.isEmpty() && !methods.contains(method))
+            return false;
+        qsizetype segment = 0;
+        for (const Token &token : path) {
+            if (token.part == Part::Rest)
+                return true;
+            if (segment >= segments.size())
+                return false;
+            switch (token.part) {
+            case Part::Text:
+                if (token.text != segments[segment])
+                    return false;
+                break;
+            case Part::Records:
+                if (!recordAreas().contains(segments[segment]))
+                    return false;
+                break;
+            case Part::Collection: {
+                const qsizetype taken = collectionAt(segments, segment);
+                if (taken == 0)
+                    return false;
+                segment += taken - 1;
+                break;
+            }
+            case Part::Any:
+            case Part::Rest:
+                break;
+            }
+            ++segment;
+        }
+        return segment == segments.size();
+    }
+
+    // Whether a path whose first segment is `first` may match.
+    bool mayTake(const QString &first) const
+    {
+        const Token &token = path.front();
+        switch (token.part) {
+        case Part::Text:
+            return token.text == first;
+        case Part::Records:
+            return recordAreas().contains(first);
+        case Part::Collection:
+            return std::any_of(collectionPaths().begin(), collectionPaths().end(),
+                               [&first](const QStringList &path) { return path.front() == first; });
+        case Part::Any:
+        case Part::Rest:
+            return true;
+        }
+        return true;
+    }
 };
 
-const std::vector<Matcher> &matchers()
+// The rows as they are matched, and by the first segment of a path, the rows that may take it, in order:
+// a request is matched against those alone.
+struct Matching
 {
-    static const std::vector<Matcher> result = [] {
-        std::vector<Matcher> made;
-        for (const RouteRow &row : table())
-            made.push_back({QString::fromLatin1(row.method).split(QLatin1Char(' ')),
-                            QString::fromLatin1(row.path).split(QLatin1Char('/'))});
+    std::vector<Matcher> rows;
+    QHash<QString, std::vector<std::size_t>> byFirst;
+    std::vector<std::size_t> anyFirst; // the rows that take any first segment
+};
+
+const Matching &matching()
+{
+    static const Matching result = [] {
+        Matching made;
+        QSet<QString> firsts;
+        for (const QStringList &path : collectionPaths())
+            firsts.insert(path.front());
+        for (const RouteRow &row : table()) {
+            made.rows.emplace_back(row);
+            const Matcher::Token &first = made.rows.back().path.front();
+            if (first.part == Matcher::Part::Text)
+                firsts.insert(first.text);
+        }
+        for (std::size_t i = 0; i < made.rows.size(); ++i) {
+            const Matcher::Part part = made.rows[i].path.front().part;
+            if (part == Matcher::Part::Any || part == Matcher::Part::Rest)
+                made.anyFirst.push_back(i);
+        }
+        for (const QString &first : std::as_const(firsts)) {
+            std::vector<std::size_t> &rows = made.byFirst[first];
+            for (std::size_t i = 0; i < made.rows.size(); ++i) {
+                if (made.rows[i].mayTake(first))
+                    rows.push_back(i);
+            }
+        }
         return made;
     }();
     return result;
@@ -602,11 +674,11 @@ const std::vector<RouteRow> &routeRows()
 
 const RouteRow &routeOf(const QString &method, const QStringList &segments)
 {
-    const std::vector<RouteRow> &rows = table();
-    const std::vector<Matcher> &matching = matchers();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (methodMatches(matching[i].methods, method) && pathMatches(matching[i].path, segments))
-            return rows[i];
+    const Matching &match = matching();
+    const auto first = match.byFirst.constFind(segments.value(0));
+    for (const std::size_t i : first != match.byFirst.cend() ? *first : match.anyFirst) {
+        if (match.rows[i].matches(method, segments))
+            return table()[i];
     }
     static const RouteRow read = row("GET", "**", {W::Reads}, G::Firm, {});
     static const RouteRow write = row("!GET", "**", {W::Writes}, G::Firm, {});
