@@ -160,19 +160,8 @@ std::optional<Reply> Collections::route(const Request &request, const Caller &ca
         }
         if (rest.size() != 1)
             return std::nullopt;
-        if (m == QLatin1String("GET") && rest[0] == QLatin1String("next-number") && !def.numbered.isEmpty()) {
-            if (!allows(def.read, caller))
-                throwForbidden();
-            QString type = request.queryValue(QStringLiteral("type"));
-            if (!def.typeKey.isEmpty()) {
-                if (!def.types.contains(type))
-                    throwBadRequest(QStringLiteral("Unknown type: ") + type);
-                if (caller.isSalesman() && def.restrictedTypes.contains(type))
-                    throwForbidden();
-            }
-            return Reply {200,
-                          QJsonObject {{QStringLiteral("number"), nextNumber(caller.firmId, def, type)}}};
-        }
+        if (m == QLatin1String("GET") && rest[0] == QLatin1String("next-number") && !def.numbered.isEmpty())
+            return nextFreeNumber(request, caller);
         if (m == QLatin1String("GET"))
             return get(caller, def, rest[0]);
         if (m == def.updateVerb)

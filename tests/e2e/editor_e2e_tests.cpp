@@ -77,6 +77,24 @@ protected:
         return editorShown();
     }
 
+    // A new sale to Sharma General Store with basmati picked on its first line, its quantity not yet typed;
+    // none when a step does not come.
+    InvoiceFormScreen *saleOfBasmatiToSharma()
+    {
+        InvoiceFormScreen *editor = openEditor(u"/sale-invoices/new"_s);
+        if (!editor)
+            return nullptr;
+        editor->body()->party()->partyField()->editor()->setFocus();
+        pick(u"sharma"_s);
+        if (!test::waitUntil([&] { return editor->holder().state().partyId.has_value(); }))
+            return nullptr;
+        QTest::keyClick(focus(), Qt::Key_F4);
+        if (!test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }))
+            return nullptr;
+        pick(u"basmati"_s);
+        return editor;
+    }
+
     // The editor on the page shown, once it has loaded.
     InvoiceFormScreen *editorShown()
     {
@@ -202,14 +220,8 @@ TEST_F(EditorEndToEnd, ASaleIsFilledFromTheKeyboardSavedAndPreviewed)
 TEST_F(EditorEndToEnd, TheWheelOverTheSalesBoxesChangesNothing)
 {
     m_app->resize(1000, 600);
-    InvoiceFormScreen *editor = openEditor(u"/sale-invoices/new"_s);
+    InvoiceFormScreen *editor = saleOfBasmatiToSharma();
     ASSERT_NE(editor, nullptr);
-    editor->body()->party()->partyField()->editor()->setFocus();
-    pick(u"sharma"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return editor->holder().state().partyId.has_value(); }));
-    QTest::keyClick(focus(), Qt::Key_F4);
-    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
-    pick(u"basmati"_s);
     ASSERT_TRUE(test::waitUntil([&] {
         return editor->holder().state().lines.size() >= 1
             && !editor->holder().state().lines.first().name.isEmpty();
@@ -512,14 +524,8 @@ QString cellOf(InvoicesScreen *screen, const QString &id, const QString &heading
 TEST_F(EditorEndToEnd, TheSaleListTotalsANewSaleAndItsRowMenuDeletesIt)
 {
     const double riceBefore = stockOf(u"8901000000011"_s);
-    InvoiceFormScreen *editor = openEditor(u"/sale-invoices/new"_s);
+    InvoiceFormScreen *editor = saleOfBasmatiToSharma();
     ASSERT_NE(editor, nullptr);
-    editor->body()->party()->partyField()->editor()->setFocus();
-    pick(u"sharma"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return editor->holder().state().partyId.has_value(); }));
-    QTest::keyClick(focus(), Qt::Key_F4);
-    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
-    pick(u"basmati"_s);
     if (!test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }, 500))
         QTest::keyClick(focus(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }));

@@ -191,6 +191,23 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         showHome();
     }
+
+    // Settings › Transaction once loaded, with "Cash sale by default" turned from the keyboard and not saved;
+    // none when a step does not come.
+    QPointer<SettingsScreen> transactionSettingsLeftUnsaved()
+    {
+        QPointer<SettingsScreen> settings = go<SettingsScreen>(u"/settings?tab=transaction"_s);
+        if (!settings
+            || !test::waitUntil(
+                [&] { return settings->cubit().state().loadStatus == LoadStatus::success; }, kServerWait))
+            return nullptr;
+        auto *cashSale = named<QAbstractButton>(settings, u"Cash sale by default"_s);
+        if (!cashSale)
+            return nullptr;
+        cashSale->setFocus();
+        QTest::keyClick(cashSale, Qt::Key_Space);
+        return settings->cubit().dirty() ? settings : nullptr;
+    }
 };
 
 // Unsaved settings are asked about as a form's unsaved input is: leaving the page asks "Discard changes?",
@@ -198,16 +215,9 @@ protected:
 // bar, and asks nothing.
 TEST_F(SettingsPageEndToEndTest, LeavingUnsavedSettingsAsksFirst)
 {
-    QPointer<SettingsScreen> settings = go<SettingsScreen>(u"/settings?tab=transaction"_s);
+    QPointer<SettingsScreen> settings = transactionSettingsLeftUnsaved();
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return settings->cubit().state().loadStatus == LoadStatus::success; },
-                                kServerWait));
-    auto *cashSale = named<QAbstractButton>(settings, u"Cash sale by default"_s);
-    ASSERT_NE(cashSale, nullptr);
-    const bool cashWas = cashSale->isChecked();
-    cashSale->setFocus();
-    QTest::keyClick(cashSale, Qt::Key_Space);
-    ASSERT_TRUE(settings->cubit().dirty());
+    const bool cashWas = !named<QAbstractButton>(settings, u"Cash sale by default"_s)->isChecked();
     ASSERT_TRUE(settings->view()->saveBar()->isVisible());
     const auto question = [&]() -> QDialog * {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -250,15 +260,8 @@ TEST_F(SettingsPageEndToEndTest, LeavingUnsavedSettingsAsksFirst)
 // settings under it keep their draft.
 TEST_F(SettingsPageEndToEndTest, TheNewSaleKeyOverUnsavedSettingsAsksAboutTheSaleOnly)
 {
-    QPointer<SettingsScreen> settings = go<SettingsScreen>(u"/settings?tab=transaction"_s);
+    QPointer<SettingsScreen> settings = transactionSettingsLeftUnsaved();
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return settings->cubit().state().loadStatus == LoadStatus::success; },
-                                kServerWait));
-    auto *cashSale = named<QAbstractButton>(settings, u"Cash sale by default"_s);
-    ASSERT_NE(cashSale, nullptr);
-    cashSale->setFocus();
-    QTest::keyClick(cashSale, Qt::Key_Space);
-    ASSERT_TRUE(settings->cubit().dirty());
 
     QTest::mouseClick(m_app->shell()->addSaleButton(), Qt::LeftButton);
     InvoiceFormScreen *editor = nullptr;
