@@ -45,15 +45,4 @@ inline QString deleteRecordsOfRun()
     return QStringLiteral("DELETE FROM records NOT INDEXED WHERE seq BETWEEN ? AND ? AND firm_id = ?");
 }
 
-// The firm's (?1) names of a collection (?2) after number ?3, in order, so many (?4) at a time: an import
-// reads them a page at a time, so as not to name anything twice. Read by the firm's index, every page sorted
-// all the collection's records of the firm again; by the numbers, the pages together read the file once.
-inline QString namesAfter()
-{
-    return QStringLiteral(
-        "SELECT seq, CASE json_type(body, '$.name') WHEN 'text' THEN json_extract(body, "
-        "'$.name') END FROM records NOT INDEXED WHERE firm_id = ? AND collection = ? AND seq > ? "
-        "ORDER BY seq LIMIT ?");
-}
-
 } // namespace orvane::devserver::runs

@@ -544,9 +544,7 @@ TEST_F(ImportRoutesTest, AnImportBodyLargerThanOtherRequestsMayBeIsTaken)
 // Taking an import back, or what a stop cut short, goes a share at a time over the run of records the work
 // stored, and each statement over the run reads it by its numbers. Read through the company's index instead,
 // a share of an import cut at ~63,000 in a company of 100,000 invoices read all the company's 400,000 names
-// for the run's records, and the taking back, holding its part open, did not end in over ten minutes. The
-// names an import reads a page at a time go by the numbers too: through the index, each page sorted all the
-// firm's records of the collection again.
+// for the run's records, and the taking back, holding its part open, did not end in over ten minutes.
 TEST(RunStatementsTest, EachReadsTheRunByItsNumbersNotTheWholeCompany)
 {
     QTemporaryDir dir;
@@ -588,10 +586,6 @@ TEST(RunStatementsTest, EachReadsTheRunByItsNumbersNotTheWholeCompany)
          {},
          u"SEARCH records "_s + run},
         {"deleting them", devserver::runs::deleteRecordsOfRun(), u"SEARCH records "_s + run, {}},
-        {"the names an import must not take twice, a page at a time",
-         devserver::runs::namesAfter(),
-         u"SEARCH records USING INTEGER PRIMARY KEY (rowid>?)"_s,
-         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -601,12 +595,11 @@ TEST(RunStatementsTest, EachReadsTheRunByItsNumbersNotTheWholeCompany)
             EXPECT_EQ(steps.value(0), c.first) << qPrintable(all);
         if (!c.then.isEmpty())
             EXPECT_TRUE(steps.contains(c.then)) << qPrintable(all);
-        // No step reads the company's records by anything but their numbers, nor sorts them.
+        // No step reads the company's records by anything but the run's numbers.
         for (const QString &step : steps) {
             if (step.startsWith(u"SEARCH records "_s) || step.startsWith(u"SCAN records"_s)
                 || step.startsWith(u"SEARCH r "_s) || step.startsWith(u"SCAN r "_s))
-                EXPECT_TRUE(step.contains(u"USING INTEGER PRIMARY KEY (rowid>?"_s)) << qPrintable(all);
-            EXPECT_FALSE(step.contains(u"TEMP B-TREE"_s)) << qPrintable(all);
+                EXPECT_TRUE(step.endsWith(run)) << qPrintable(all);
         }
     }
 }
