@@ -9,6 +9,7 @@
 // while one is kept by hand.
 // ORVANE_BENCH_MIXED_ONLY set: at 10,000 invoices, nothing after the 20 clients.
 // ORVANE_BENCH_TRANSACTIONS_ONLY set: at each size only a party's list of all its transactions.
+// ORVANE_BENCH_SIGN_INS_ONLY set: at 10,000 invoices only the idle sign-ins and those during the import.
 // Usage: bench_devserver <work-dir> [sizes...]
 
 #include "service/local_service.h"
@@ -455,9 +456,10 @@ QByteArray importOfParties(int parties)
 
 // While one client does long work (`method` on `path` with `body`, answered with `expected`), another lists
 // the items and a third posts till bills, each again and again until the work is answered: the p50, p95 and
-// p99 of each, how many were answered and failed, and how long the work took.
+// p99 of each, how many were answered and failed, and how long the work took. With no `method`, the same
+// clients for `quietMs` without any long work, as the peer of a line with it.
 QJsonObject duringLongWork(const QString &base, const QByteArray &token, const QByteArray &method,
-                           const QString &path, const QByteArray &body, int expected)
+                           const QString &path, const QByteArray &body, int expected, int quietMs = 0)
 {
     QNetworkAccessManager working;
     QNetworkAccessManager reading;
@@ -481,11 +483,19 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
     int running = 3;
     QElapsedTimer workTimer;
     workTimer.start();
-    QNetworkReply *work = working.sendCustomRequest(requestFor(path), method, body);
-    QObject::connect(work, &QNetworkReply::finished, &loop, [&] {
-        done = true;
-        status = work->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    });
+    QNetworkReply *work = nullptr;
+    if (method.isEmpty()) {
+        QTimer::singleShot(quietMs, &loop, [&] {
+            done = true;
+            status = expected;
+        });
+    } else {
+        work = working.sendCustomRequest(requestFor(path), method, body);
+        QObject::connect(work, &QNetworkReply::finished, &loop, [&] {
+            done = true;
+            status = work->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        });
+    }
     struct Series
     {
         std::vector<double> times;
@@ -727,9 +737,12 @@ QJsonObject measure(const QString &dir, int count)
                         {QStringLiteral("statementRows"), static_cast<double>(statementRows)},
                         {QStringLiteral("statement"), percentiles(statements)},
                         {QStringLiteral("partyTransactions"), percentiles(partyTransactions)}};
-    if (count == 100000)
+    // ORVANE_BENCH_SIGN_INS_ONLY set: at 10,000 invoices only the idle sign-ins and those beside the import,
+    // to compare two builds of them in turns.
+    const bool signInsOnly = qEnvironmentVariableIsSet("ORVANE_BENCH_SIGN_INS_ONLY");
+    if (count == 100000 && !signInsOnly)
         result.insert(QStringLiteral("books"), statementFigures(client, yearStart));
-    if (count == 10000) {
+    if (count == 10000 && !signInsOnly) {
         const int perClient = qEnvironmentVariableIntValue("ORVANE_BENCH_MIXED_PER_CLIENT");
         result.insert(QStringLiteral("mixed"),
                       mixedLoad(client.base, client.token, partyId, listPath, dashboardPath,
@@ -743,7 +756,7 @@ QJsonObject measure(const QString &dir, int count)
         restore.insert(QStringLiteral("parties"), parties > 0 ? parties : 400000);
         result.insert(QStringLiteral("duringRestore"), restore);
     }
-    if (count == 10000 || count == 100000) {
+    if ((count == 10000 || count == 100000) && !signInsOnly) {
         result.insert(QStringLiteral("duringBackup"),
                       duringLongWork(client.base, client.token, "GET", QStringLiteral("/backup"), {}, 200));
         result.insert(QStringLiteral("duringManualBackup"),
@@ -783,6 +796,12 @@ QJsonObject measure(const QString &dir, int count)
                            importOfParties(parties > 0 ? parties : 100000), 200);
         import.insert(QStringLiteral("parties"), parties > 0 ? parties : 100000);
         import.insert(QStringLiteral("idleSignIn"), idle);
+        // The same clients for as long without the import: what the import itself adds to the sign-ins.
+        const QJsonObject beside =
+            duringLongWork(client.base, client.token, {}, {}, {}, 200,
+                           static_cast<int>(import.value(QStringLiteral("seconds")).toDouble() * 1000));
+        import.insert(QStringLiteral("besideSignIn"), beside.value(QStringLiteral("signIn")));
+        import.insert(QStringLiteral("besideLoad"), beside.value(QStringLiteral("load")));
         result.insert(QStringLiteral("duringImport"), import);
     }
     return result;

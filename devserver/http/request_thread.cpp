@@ -63,7 +63,12 @@ RequestThread::RequestThread(QString databasePath, ServiceLimits limits, Kind ki
     , m_limits(std::move(limits))
     , m_kind(kind)
     , m_makeHandler(std::move(makeHandler))
-{ }
+{
+    // Named for its work in the system's lists of threads (top -H), to tell where the service's time goes.
+    setObjectName(kind == Kind::LongWork     ? QStringLiteral("orvane-longwork")
+                      : kind == Kind::Writes ? QStringLiteral("orvane-writes")
+                                             : QStringLiteral("orvane-reads"));
+}
 
 RequestThread::~RequestThread()
 {

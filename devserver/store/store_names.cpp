@@ -1,6 +1,7 @@
 // Which record names which: every text a record holds under a key ending in "Id" (or in a list under a key
 // ending in "Ids") is noted with the record, kept by triggers on every write, so that what names a record is
 // found without reading the records.
+#include "store/run_statements.h"
 #include "store/sql_binding.h"
 #include "store/store.h"
 
@@ -112,10 +113,7 @@ Store::recordsInRun(const QString &firmId, qint64 first, qint64 last,
     std::vector<RunRecord> records;
     QHash<QString, std::size_t> byId;
     runStatement(
-        QStringLiteral("SELECT seq, collection, id, CASE json_type(body, '$.name') WHEN 'text' THEN "
-                       "json_extract(body, '$.name') END, json_type(body, '$.updatedAt') IS NOT NULL "
-                       "FROM records WHERE seq BETWEEN ? AND ? AND firm_id = ? ORDER BY seq"),
-        {first, last, firmId}, [&](sqlite3_stmt *statement) {
+        runs::recordsOfRun(), {first, last, firmId}, [&](sqlite3_stmt *statement) {
             records.push_back({sqlite3_column_int64(statement, 0), storage::columnText(statement, 1),
                                storage::columnText(statement, 2), storage::columnText(statement, 3),
                                sqlite3_column_int(statement, 4) != 0});
@@ -128,25 +126,19 @@ Store::recordsInRun(const QString &firmId, qint64 first, qint64 last,
             newlyUsed.push_back(i);
     }
     // Named by a record written before or after the run, by collection of the naming record.
-    runStatement(
-        QStringLiteral("SELECT r.seq, o.seq, o.collection FROM records r JOIN record_names n INDEXED BY "
-                       "record_names_by_named ON n.firm_id = r.firm_id AND n.named = r.id JOIN records o ON "
-                       "o.seq = n.seq WHERE r.seq BETWEEN ?1 AND ?2 AND r.firm_id = ?3 AND (n.seq < ?1 OR "
-                       "n.seq > ?2)"),
-        {first, last, firmId}, [&](sqlite3_stmt *statement) {
-            const qint64 seq = sqlite3_column_int64(statement, 0);
-            const auto it = std::lower_bound(records.begin(), records.end(), seq,
-                                             [](const RunRecord &r, qint64 s) { return r.seq < s; });
-            if (it == records.end() || it->seq != seq || it->inUse)
-                return;
-            if (!holds(sqlite3_column_int64(statement, 1), storage::columnText(statement, 2),
-                       it->collection)) {
-                it->namedElsewhere = true;
-                return;
-            }
-            it->inUse = true;
-            newlyUsed.push_back(std::size_t(it - records.begin()));
-        });
+    runStatement(runs::namedFromOutsideTheRun(), {first, last, firmId}, [&](sqlite3_stmt *statement) {
+        const qint64 seq = sqlite3_column_int64(statement, 0);
+        const auto it = std::lower_bound(records.begin(), records.end(), seq,
+                                         [](const RunRecord &r, qint64 s) { return r.seq < s; });
+        if (it == records.end() || it->seq != seq || it->inUse)
+            return;
+        if (!holds(sqlite3_column_int64(statement, 1), storage::columnText(statement, 2), it->collection)) {
+            it->namedElsewhere = true;
+            return;
+        }
+        it->inUse = true;
+        newlyUsed.push_back(std::size_t(it - records.begin()));
+    });
     // And what those in use name within the run, until no more are found.
     while (!newlyUsed.empty()) {
         const qint64 seq = records[newlyUsed.back()].seq;

@@ -2,6 +2,7 @@
 // lists, look-ups and numbers.
 #include "store/collection_defs.h"
 #include "store/record_keys.h"
+#include "store/run_statements.h"
 #include "store/sql_binding.h"
 #include "store/store.h"
 #include "store/store_tables.h"
@@ -175,12 +176,8 @@ void Store::deleteRecordsBetween(const QString &firmId, qint64 first, qint64 las
 {
     m_firmsRead.clear();
     for (auto it = storage::searchedCollections().cbegin(); it != storage::searchedCollections().cend(); ++it)
-        exec(QStringLiteral("DELETE FROM ") + storage::textTable(it.key())
-                 + QStringLiteral(" WHERE rowid IN (SELECT seq FROM records WHERE seq BETWEEN ? AND ? AND "
-                                  "firm_id = ? AND collection = ?)"),
-             {first, last, firmId, it.key()});
-    exec(QStringLiteral("DELETE FROM records WHERE seq BETWEEN ? AND ? AND firm_id = ?"),
-         {first, last, firmId});
+        exec(runs::deleteSearchTextOfRun(storage::textTable(it.key())), {first, last, firmId, it.key()});
+    exec(runs::deleteRecordsOfRun(), {first, last, firmId});
 }
 
 QList<QJsonObject> Store::records(const QString &firmId, const QString &collection)

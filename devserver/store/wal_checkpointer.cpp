@@ -40,6 +40,7 @@ WalCheckpointer::WalCheckpointer(QString databasePath, qint64 walBytes,
     , m_walBytes(walBytes)
     , m_longReads(std::move(longReads))
 {
+    setObjectName(QStringLiteral("orvane-wal"));
     start();
 }
 

@@ -5,17 +5,22 @@
 #include "features/import/items_csv.h"
 #include "features/import/table_reader.h"
 #include "routes/import_progress.h"
+#include "store/run_statements.h"
+#include "store/store.h"
+#include "store/store_tables.h"
 #include "support/run_task.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
@@ -534,6 +539,69 @@ TEST_F(ImportRoutesTest, AnImportBodyLargerThanOtherRequestsMayBeIsTaken)
     EXPECT_EQ(answer.object().value(u"created"_s).toInt(), 2);
     // Other requests keep their limit.
     EXPECT_EQ(callRaw("POST", u"/parties"_s, token, "{\"name\": \"Wide\"" + padding + "}").status, 413);
+}
+
+// Taking an import back, or what a stop cut short, goes a share at a time over the run of records the work
+// stored, and each statement over the run reads it by its numbers. Read through the company's index instead,
+// a share of an import cut at ~63,000 in a company of 100,000 invoices read all the company's 400,000 names
+// for the run's records, and the taking back, holding its part open, did not end in over ten minutes.
+TEST(RunStatementsTest, EachReadsTheRunByItsNumbersNotTheWholeCompany)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"runs.sqlite"_s);
+    {
+        devserver::Store store(path); // lays the tables and their indexes out
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const auto close = qScopeGuard([db] { sqlite3_close(db); });
+    // The steps of a statement's plan, in order (its values are not needed: the plan does not weigh them).
+    const auto planOf = [db](const QString &sql) {
+        QStringList steps;
+        sqlite3_stmt *plan = nullptr;
+        const QByteArray text = (u"EXPLAIN QUERY PLAN "_s + sql).toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), -1, &plan, nullptr) != SQLITE_OK)
+            return QStringList {QString::fromUtf8(sqlite3_errmsg(db))};
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            steps.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3))));
+        sqlite3_finalize(plan);
+        return steps;
+    };
+    const QString run = u"USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)"_s;
+    struct Case
+    {
+        const char *what;
+        QString sql;
+        QString first; // the plan's first step
+        QString then; // a step after it, when it matters
+    };
+    const std::vector<Case> cases {
+        {"the run's records", devserver::runs::recordsOfRun(), u"SEARCH records "_s + run, {}},
+        {"what names them from outside the run", devserver::runs::namedFromOutsideTheRun(),
+         u"SEARCH r "_s + run,
+         u"SEARCH n USING COVERING INDEX record_names_by_named (firm_id=? AND named=?)"_s},
+        {"deleting their search text",
+         devserver::runs::deleteSearchTextOfRun(devserver::storage::textTable(u"parties"_s)),
+         {},
+         u"SEARCH records "_s + run},
+        {"deleting them", devserver::runs::deleteRecordsOfRun(), u"SEARCH records "_s + run, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList steps = planOf(c.sql);
+        const QString all = steps.join(u" | "_s);
+        if (!c.first.isEmpty())
+            EXPECT_EQ(steps.value(0), c.first) << qPrintable(all);
+        if (!c.then.isEmpty())
+            EXPECT_TRUE(steps.contains(c.then)) << qPrintable(all);
+        // No step reads the company's records by anything but the run's numbers.
+        for (const QString &step : steps) {
+            if (step.startsWith(u"SEARCH records "_s) || step.startsWith(u"SCAN records"_s)
+                || step.startsWith(u"SEARCH r "_s) || step.startsWith(u"SCAN r "_s))
+                EXPECT_TRUE(step.endsWith(run)) << qPrintable(all);
+        }
+    }
 }
 
 } // namespace
