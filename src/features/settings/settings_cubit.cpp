@@ -31,6 +31,7 @@ QCoro::Task<> SettingsCubit::load()
         emit(std::move(failed));
         co_return;
     }
+    m_savedCopyInDoubt = false;
     SettingsState loaded;
     loaded.loadStatus = LoadStatus::success;
     loaded.saved = firm->settings;
@@ -63,6 +64,30 @@ void SettingsCubit::discard()
         m_changesDuringSave->clear();
     m_saveAgain = false;
     emit(std::move(s));
+    if (std::exchange(m_savedCopyInDoubt, false))
+        reread();
+}
+
+QCoro::Task<> SettingsCubit::reread()
+{
+    auto self = selfAs<SettingsCubit>();
+    auto pending = request([this] { return m_repository->get(); });
+    ApiResult<Firm> firm = co_await attempt(std::move(pending));
+    if (isClosed())
+        co_return;
+    if (!firm) {
+        // Still unknown: the next Discard asks again.
+        m_savedCopyInDoubt = true;
+        co_return;
+    }
+    auto s = state();
+    const bool unchanged = !s.dirty();
+    s.saved = firm->settings;
+    if (unchanged) {
+        s.draft = firm->settings;
+        s.rev += 1;
+    }
+    emit(std::move(s));
 }
 
 QCoro::Task<> SettingsCubit::save()
@@ -89,12 +114,14 @@ QCoro::Task<> SettingsCubit::save()
     if (isClosed())
         co_return;
     if (!answer) {
+        m_savedCopyInDoubt = m_savedCopyInDoubt || !answer.error().refusal();
         auto failed = state();
         failed.status = SubmitStatus::failure;
         failed.error = answer.message();
         emit(std::move(failed));
         co_return;
     }
+    m_savedCopyInDoubt = false;
     SettingsState saved;
     saved.loadStatus = LoadStatus::success;
     saved.saved = answer->settings;

@@ -30,7 +30,8 @@ public:
     QCoro::Task<> load();
     // Applies `updater` to the draft.
     void change(Updater updater);
-    // Puts the saved copy back into the draft and renews the text boxes.
+    // Puts the saved copy back into the draft and renews the text boxes; after a save whose answer never came
+    // (which the server may have stored), reads the settings again.
     void discard();
     // Sends the draft when it differs from the saved copy.
     QCoro::Task<> save();
@@ -38,10 +39,15 @@ public:
     bool dirty() const { return state().dirty(); }
 
 private:
+    // Reads the settings the server holds into the saved copy, and into the draft while it is unchanged.
+    QCoro::Task<> reread();
+
     FirmRepository *m_repository;
     // While a save is out: the changes made since it started, to apply to its answer.
     std::optional<QList<Updater>> m_changesDuringSave;
     bool m_saveAgain = false;
+    // A save failed without a refusal: the server may hold it, so the saved copy may be out of date.
+    bool m_savedCopyInDoubt = false;
 };
 
 } // namespace orvane

@@ -95,6 +95,38 @@ TEST_F(SettingsCubitTest, ASwitchTurnedOnAndOffAgainIsNotDirtyAndDiscardRenewsTh
 
 // ---- saving ----
 
+// A save whose answer never came may have been stored: Discard then reads the settings again, so the boxes show
+// what the server holds rather than the copy from before the save. A refused save was not stored: Discard puts
+// the copy back and asks nothing.
+TEST_F(SettingsCubitTest, DiscardAfterASaveWithNoAnswerShowsWhatTheServerHolds)
+{
+    const auto gst = [](bool on) {
+        return [on](const FirmSettings &s) {
+            return s.copyWith([on](FirmSettings &c) { c.gstEnabled = on; });
+        };
+    };
+    auto cubit = loaded({{u"gstEnabled"_s, false}});
+    rig.service.on("PATCH", u"/firm"_s, FakeAnswer::drop());
+    cubit->change(gst(true));
+    test::runTask(cubit->save());
+    ASSERT_EQ(cubit->state().status, SubmitStatus::failure);
+    // The server stored it after all.
+    rig.service.on("GET", u"/firm"_s, FakeAnswer::json(test::firmWith(QJsonObject {{u"gstEnabled"_s, true}})));
+    cubit->discard();
+    EXPECT_TRUE(test::waitUntil([&] { return cubit->state().draft.gstEnabled; }))
+        << "the boxes show the copy from before a save the server may have stored";
+    EXPECT_FALSE(cubit->dirty());
+
+    const qsizetype reads = rig.service.requestsTo("GET", u"/firm"_s).size();
+    rig.service.on("PATCH", u"/firm"_s, FakeAnswer::error(422, u"Not allowed"_s));
+    cubit->change(gst(false));
+    test::runTask(cubit->save());
+    ASSERT_EQ(cubit->state().status, SubmitStatus::failure);
+    cubit->discard();
+    EXPECT_TRUE(cubit->state().draft.gstEnabled);
+    EXPECT_EQ(rig.service.requestsTo("GET", u"/firm"_s).size(), reads) << "a refused save was not stored";
+}
+
 TEST_F(SettingsCubitTest, ASaveSendsEveryKeyDropsBlankChargeNamesAndTakesTheServersAnswer)
 {
     auto cubit = loaded();
