@@ -149,8 +149,9 @@ TEST_F(InvoicesBlocTest, ADeleteOfUnknownOutcomeReloadsAndOneNotFoundDropsTheRow
         ASSERT_TRUE(backend.service.settle()) << c.name;
         EXPECT_EQ(backend.service.requestsTo("GET", u"/invoices"_s).size(), 1) << c.name;
         const auto held = bloc->state().invoices;
-        EXPECT_FALSE(std::any_of(held.begin(), held.end(), [](const InvoiceSummary &s) { return s.id == u"a"_s; }))
-            << c.name;
+        EXPECT_FALSE(std::any_of(held.begin(), held.end(), [](const InvoiceSummary &s) {
+            return s.id == u"a"_s;
+        })) << c.name;
         bloc->close();
     }
 }
