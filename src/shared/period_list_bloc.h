@@ -24,7 +24,8 @@ namespace orvane {
 //
 // Events are handled as they arrive, so loads may overlap: an answer or a failure for a period no longer
 // chosen is dropped. A failed load keeps the records held. It reloads on every notice of its topic; a done
-// delete is announced by the repository and the reload follows.
+// delete is announced by the repository and the reload follows. A failed delete reloads too when it may
+// have landed (no answer, a server fault) or found the record gone.
 template<typename E, typename S, typename R>
 class PeriodListBloc : public Bloc<E, S>
 {
@@ -107,10 +108,22 @@ private:
     QCoro::Task<> removeNow(QString id)
     {
         auto self = this->template selfAs<PeriodListBloc>();
-        auto pending = this->request(&PeriodListBloc::erase, this, std::move(id));
+        auto pending = this->request(&PeriodListBloc::erase, this, id);
         ApiResult<void> done = co_await attempt(std::move(pending));
-        if (!done && !this->isClosed())
-            this->emit(withNewError(this->state(), done.message()));
+        if (done || this->isClosed())
+            co_return;
+        S next = withNewError(this->state(), done.message());
+        // Answered "not found", the record is gone already: its row goes now, whatever the reload comes to.
+        const bool gone = done.error().status() == 404;
+        if (gone) {
+            QList<R> &held = next.*m_records;
+            held.removeIf([&id](const R &record) { return record.id == id; });
+        }
+        this->emit(std::move(next));
+        // Unless the server refused it, the delete may have landed all the same (the answer never came, the
+        // server failed after it), and a record found gone changed the totals: the list reads again.
+        if (gone || !done.error().refusal())
+            reload();
     }
 
     QList<R> S::*m_records;

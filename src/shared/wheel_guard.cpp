@@ -1,9 +1,11 @@
 #include "shared/wheel_guard.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWheelEvent>
 
@@ -34,6 +36,39 @@ void refuseWheelFocus(QWidget *widget)
         widget->setFocusPolicy(Qt::StrongFocus);
 }
 
+// Page Up and Page Down, with or without Ctrl, would move a closed drop-down's choice out of sight (its list
+// is not shown); Ctrl with them is the window's to turn its tabs. On such a box they pass on, ignored, to the
+// boxes around it and the window. Watching the box itself, this runs after every application-wide filter,
+// which so see the key as they would any other; the open list has its own keys.
+class ClosedDropDownKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_PageUp && key != Qt::Key_PageDown)
+            return false;
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (!combo || (combo->view() && combo->view()->isVisible()))
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+void passPageKeysOn(QWidget *widget, QObject *filter)
+{
+    if (qobject_cast<QComboBox *>(widget)) {
+        widget->removeEventFilter(filter); // once, however often it is polished
+        widget->installEventFilter(filter);
+    }
+}
+
 } // namespace
 
 void WheelGuard::install()
@@ -42,15 +77,19 @@ void WheelGuard::install()
     if (guard || !qApp)
         return;
     guard = new WheelGuard(qApp);
+    guard->m_pageKeys = new ClosedDropDownKeys(guard);
     qApp->installEventFilter(guard);
-    for (QWidget *widget : QApplication::allWidgets())
+    for (QWidget *widget : QApplication::allWidgets()) {
         refuseWheelFocus(widget);
+        passPageKeysOn(widget, guard->m_pageKeys);
+    }
 }
 
 bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Polish && watched->isWidgetType()) {
         refuseWheelFocus(static_cast<QWidget *>(watched));
+        passPageKeysOn(static_cast<QWidget *>(watched), m_pageKeys);
         return false;
     }
     if (event->type() != QEvent::Wheel)

@@ -6,8 +6,9 @@ namespace orvane {
 
 // Keeps the mouse wheel from changing a value by accident: over a drop-down, spin box or date box that does
 // not have focus, the wheel scrolls the page around it instead (and does nothing when there is none); the
-// wheel never moves the focus, so a box takes it only when the user was in it already. One application-wide
-// event filter; installing it again does nothing.
+// wheel never moves the focus, so a box takes it only when the user was in it already. A closed drop-down
+// likewise lets Page Up and Page Down (with or without Ctrl) go on to the window instead of changing its
+// value unseen. One application-wide event filter; installing it again does nothing.
 class WheelGuard : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ protected:
 
 private:
     using QObject::QObject;
+
+    QObject *m_pageKeys = nullptr;
 };
 
 } // namespace orvane

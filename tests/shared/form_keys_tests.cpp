@@ -275,6 +275,58 @@ TEST(WheelGuardTest, TheWheelOverAnUnfocusedValueScrollsThePageAndKeepsTheValue)
     EXPECT_EQ(type->currentIndex(), 1) << "a focused drop-down still takes the wheel";
 }
 
+// A closed drop-down passes Page Up and Page Down, with or without Ctrl, on to the window (the keys that
+// turn its tabs) instead of changing its value unseen; Up, Down and a typed letter still choose.
+TEST(WheelGuardTest, AClosedDropDownPassesThePageKeysOnAndKeepsItsValue)
+{
+    class Window : public QWidget
+    {
+    public:
+        QList<QKeyCombination> seen;
+
+    protected:
+        void keyPressEvent(QKeyEvent *event) override
+        {
+            if (event->key() != Qt::Key_Control)
+                seen << event->keyCombination();
+        }
+    };
+    WheelGuard::install();
+    Window window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *state = new QComboBox(&window);
+    state->addItems({QStringLiteral("Gujarat"), QStringLiteral("Karnataka"), QStringLiteral("Maharashtra"),
+                     QStringLiteral("Tamil Nadu")});
+    auto *place = new QComboBox(&window);
+    place->setEditable(true);
+    place->addItems({QStringLiteral("Pune"), QStringLiteral("Nagpur"), QStringLiteral("Nashik")});
+    layout->addWidget(state);
+    layout->addWidget(place);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const QKeyCombination pageKeys[] = {Qt::ControlModifier | Qt::Key_PageDown,
+                                        Qt::ControlModifier | Qt::Key_PageUp,
+                                        QKeyCombination(Qt::Key_PageDown), QKeyCombination(Qt::Key_PageUp)};
+    for (QComboBox *box : {state, place}) {
+        box->setFocus();
+        for (const QKeyCombination key : pageKeys) {
+            box->setCurrentIndex(1);
+            window.seen.clear();
+            QTest::keyClick(box, key.key(), key.keyboardModifiers());
+            EXPECT_EQ(box->currentIndex(), 1) << box->isEditable() << " " << key.toCombined();
+            EXPECT_EQ(window.seen, QList<QKeyCombination> {key})
+                << box->isEditable() << " " << key.toCombined();
+        }
+    }
+    state->setFocus();
+    QTest::keyClick(state, Qt::Key_Down);
+    EXPECT_EQ(state->currentIndex(), 2);
+    QTest::keyClick(state, Qt::Key_T);
+    EXPECT_EQ(state->currentText(), QStringLiteral("Tamil Nadu"));
+    QTest::keyClick(state, Qt::Key_Up);
+    EXPECT_EQ(state->currentIndex(), 2);
+}
+
 TEST(FieldMessages, AnEmailIsJudgedOnLeavingAndTheMessageKeepsItsRoom)
 {
     QWidget window;

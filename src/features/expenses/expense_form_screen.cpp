@@ -611,7 +611,11 @@ bool ExpenseFormScreen::eventFilter(QObject *watched, QEvent *event)
         if (current + 1 < add)
             return false;
         break;
+    case Qt::Key_PageUp:
     case Qt::Key_PageDown:
+        // Passed on to the window, as every closed drop-down does: they would move the choice unseen.
+        event->ignore();
+        return true;
     case Qt::Key_End:
         target = add - 1;
         break;

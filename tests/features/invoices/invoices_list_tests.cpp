@@ -116,6 +116,46 @@ TEST_F(InvoicesBlocTest, ADeleteReloadsThroughTheNoticeAndAFailedOneReportsTheSe
     bloc->close();
 }
 
+// A delete whose answer never came may have landed: the list reads again and shows what the server holds.
+// One answered "not found" is gone already: its row goes at once, even when the reload fails.
+TEST_F(InvoicesBlocTest, ADeleteOfUnknownOutcomeReloadsAndOneNotFoundDropsTheRow)
+{
+    struct Case
+    {
+        const char *name;
+        FakeAnswer deleteAnswer;
+        FakeAnswer reloadAnswer;
+    };
+    const Case cases[] = {
+        {"connection lost", FakeAnswer::drop(), FakeAnswer::json(QJsonArray {})},
+        {"not found", FakeAnswer::error(404, u"That could not be found."_s),
+         FakeAnswer::error(500, u"Server down"_s)},
+    };
+    for (const Case &c : cases) {
+        backend.service.clearRoutes();
+        backend.service.onSequence(
+            "GET", u"/invoices"_s,
+            {FakeAnswer::json(QJsonArray {InvoicesBackend::doc(u"a"_s, u"1"_s, u"Now"_s, 10),
+                                          InvoicesBackend::doc(u"b"_s, u"2"_s, u"Then"_s, 20)}),
+             c.reloadAnswer});
+        backend.service.on("DELETE", u"/invoices/a"_s, c.deleteAnswer);
+        auto bloc = make();
+        bloc->add(InvoicesRequested {});
+        ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::success; })) << c.name;
+        ASSERT_EQ(bloc->state().invoices.size(), 2) << c.name;
+        backend.service.clearRequests();
+        bloc->add(InvoiceDeleted {u"a"_s});
+        ASSERT_TRUE(test::waitUntil([&] { return bloc->state().error.has_value(); })) << c.name;
+        ASSERT_TRUE(backend.service.settle()) << c.name;
+        EXPECT_EQ(backend.service.requestsTo("GET", u"/invoices"_s).size(), 1) << c.name;
+        const auto held = bloc->state().invoices;
+        EXPECT_FALSE(std::any_of(held.begin(), held.end(), [](const InvoiceSummary &s) {
+            return s.id == u"a"_s;
+        })) << c.name;
+        bloc->close();
+    }
+}
+
 TEST(InvoicesStateTest, SearchMatchesPartyOrNumberButTheTotalsCountEveryDocument)
 {
     InvoicesState s;
