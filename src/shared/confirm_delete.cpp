@@ -146,11 +146,25 @@ bool DiscardGuard::changed() const
     return m_noted && values() != m_before;
 }
 
+void DiscardGuard::setSavingWhen(std::function<bool()> busy)
+{
+    m_saving = std::move(busy);
+}
+
 bool DiscardGuard::askBeforeClosing(std::function<void()> discard)
 {
+    // What is being saved is neither thrown away nor left behind: the form stays for the answer.
+    const auto saving = [this] {
+        return m_saving && m_saving();
+    };
+    if (saving())
+        return true;
     if (!changed())
         return false;
-    confirmDiscard(m_dialog, std::move(discard));
+    confirmDiscard(m_dialog, [saving, discard = std::move(discard)] {
+        if (!saving())
+            discard();
+    });
     return true;
 }
 

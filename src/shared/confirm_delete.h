@@ -35,8 +35,12 @@ public:
     bool changed() const;
     // The fields now hold a fresh form (after Save & New): changes count from the next input on.
     void rearm();
-    // Closing a form with changes asks "Discard changes?" first: returns true when it asked, and `discard`
-    // runs after "Discard"; false means nothing was changed and the dialog may close at once.
+    // Whether a save of the form is on its way; the form's own answer (`busy`) is asked each time.
+    void setSavingWhen(std::function<bool()> busy);
+    // Closing a form with changes asks "Discard changes?" first: returns true when the dialog must stay (it
+    // asked, and `discard` runs after "Discard" unless a save has started by then, or a save is on its way,
+    // whose answer decides what the form does next); false means nothing was changed and the dialog may close
+    // at once.
     bool askBeforeClosing(std::function<void()> discard);
 
 protected:
@@ -48,6 +52,7 @@ private:
     QDialog *m_dialog;
     bool m_noted = false;
     QStringList m_before;
+    std::function<bool()> m_saving;
 };
 
 } // namespace orvane

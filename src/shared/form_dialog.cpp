@@ -26,6 +26,7 @@ FormDialog::FormDialog(QWidget *parent)
     m_formLayout = new QVBoxLayout(m_form);
     m_formLayout->setContentsMargins(0, 0, 0, 0);
     m_discardGuard = new DiscardGuard(this);
+    m_discardGuard->setSavingWhen([this] { return m_lastStatus == SubmitStatus::submitting; });
 }
 
 FormDialog::~FormDialog() = default;

@@ -55,6 +55,11 @@ QCoro::Task<> ItemsRepository::adjust(QString itemId, QJsonObject body)
     m_bus->publish(DataTopic::items);
 }
 
+void ItemsRepository::announceUnsureWrite()
+{
+    m_bus->publish(DataTopic::items);
+}
+
 QCoro::Task<QList<StockMovement>> ItemsRepository::movements(QString itemId)
 {
     const QString path = repo::path(kItems, {itemId}) + u"/movements"_s;

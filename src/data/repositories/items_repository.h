@@ -34,6 +34,9 @@ public:
     QCoro::Task<Item> save(std::optional<QString> id, QJsonObject body);
     QCoro::Task<> del(QString id);
     QCoro::Task<> adjust(QString itemId, QJsonObject body);
+    // A write whose answer never came (a time-out, a dropped line) may still have been stored: announces
+    // items so that what shows them reads them again.
+    void announceUnsureWrite();
     QCoro::Task<QList<StockMovement>> movements(QString itemId);
     QCoro::Task<QStringList> serials(QString itemId);
     QCoro::Task<QList<ItemBatch>> batches(QString itemId, std::optional<QString> godownId = std::nullopt);

@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -69,9 +71,16 @@ QCoro::Task<> AdjustStockCubit::submit(double quantity, std::optional<double> pr
         co_return;
     AdjustStockState next = state();
     next.status = done ? SubmitStatus::success : SubmitStatus::failure;
+    m_unsure = !done;
     if (!done)
         next.error = done.message();
     emit(std::move(next));
+}
+
+void AdjustStockCubit::closed()
+{
+    if (std::exchange(m_unsure, false))
+        m_repository->announceUnsureWrite();
 }
 
 } // namespace orvane

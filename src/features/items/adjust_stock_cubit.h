@@ -27,10 +27,14 @@ public:
     QJsonObject body(double quantity, std::optional<double> pricePerUnit, const QString &notes) const;
     // Saves the adjustment; ignored while one runs.
     QCoro::Task<> submit(double quantity, std::optional<double> pricePerUnit, QString notes);
+    // The dialog is closed: after a save that failed, which the service may still have stored (its answer
+    // lost to a time-out), the items are read again so their figures are the service's.
+    void closed();
 
 private:
     ItemsRepository *m_repository;
     QString m_itemId;
+    bool m_unsure = false;
 };
 
 } // namespace orvane

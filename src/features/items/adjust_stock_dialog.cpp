@@ -97,6 +97,7 @@ AdjustStockDialog::AdjustStockDialog(ItemsRepository &repository, const Item &it
 
     m_cubit.bind(this, &AdjustStockDialog::render);
     render();
+    connect(this, &QDialog::finished, this, [this] { m_cubit->closed(); });
     // The quantity is what the user came to type.
     QMetaObject::invokeMethod(
         this, [this] { m_quantity->setFocus(); }, Qt::QueuedConnection);

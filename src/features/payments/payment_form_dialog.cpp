@@ -106,6 +106,8 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     , m_recordSaved(deps.recordSaved)
 {
     m_discardGuard = new DiscardGuard(this);
+    m_discardGuard->setSavingWhen(
+        [this] { return m_cubit->state().submitStatus == SubmitStatus::submitting; });
     setModal(true);
     setWindowTitle(kind.label);
     setMaximumWidth(900);

@@ -6,9 +6,11 @@
 #include "shared/notices.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -383,6 +385,78 @@ TEST(AdjustStock, ARefusedAdjustmentKeepsTheDialogAndWhatWasTyped)
     EXPECT_EQ(quantity->text(), QStringLiteral("5"));
     EXPECT_TRUE(dialog->saveButton()->isEnabled()) << "it can be tried again";
     EXPECT_NE(currentNoticeText(&page), QStringLiteral("Stock adjusted"));
+    delete dialog.data();
+}
+
+// Escape while the adjustment is being saved neither asks nor leaves; once the answer lands the dialog ends
+// as after any save, with the one adjustment sent.
+TEST(AdjustStock, EscapeWhileTheAdjustmentSavesWaitsForTheAnswer)
+{
+    test::ItemsBackend backend;
+    backend.service.on("POST", QStringLiteral("/items/i1/adjust"),
+                       FakeAnswer::json(QJsonObject {}, 201).heldBack());
+    QWidget page;
+    page.show();
+    Item item;
+    item.id = QStringLiteral("i1");
+    item.type = QStringLiteral("product");
+    item.name = QStringLiteral("Soap");
+    QPointer<AdjustStockDialog> dialog = showAdjustStockDialog(&page, backend.items, item);
+    dialog->quantityBox()->setFocus();
+    QTest::keyClicks(dialog->quantityBox(), QStringLiteral("1"));
+    dialog->saveButton()->click();
+    ASSERT_EQ(dialog->holder().state().status, SubmitStatus::submitting);
+
+    QTest::keyClick(dialog->quantityBox(), Qt::Key_Escape);
+    QTest::qWait(50);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *asked = qobject_cast<QDialog *>(w);
+        if (asked && asked->isVisible() && asked->objectName() == QStringLiteral("confirmDialog")) {
+            ADD_FAILURE() << "Escape asked to discard an adjustment that is being saved";
+            asked->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+            QTest::qWait(50);
+            break;
+        }
+    }
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog was left while its save was on its way";
+
+    ASSERT_TRUE(backend.service.release());
+    EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    EXPECT_EQ(currentNoticeText(&page), QStringLiteral("Stock adjusted"));
+    EXPECT_EQ(backend.service.requestsTo("POST", QStringLiteral("/items/i1/adjust")).size(), 1);
+}
+
+// A save that failed may still have been stored by the service (its answer lost to a time-out): closing the
+// dialog after it has the items read again, while one that succeeded or was never tried announces nothing
+// more than its own write.
+TEST(AdjustStock, ClosingAfterAFailedSaveHasTheItemsReadAgain)
+{
+    test::ItemsBackend backend;
+    backend.service.on("POST", QStringLiteral("/items/i1/adjust"), FakeAnswer::drop());
+    int announced = 0;
+    backend.bus.on({DataTopic::items}, &backend.bus, [&](DataTopic) { ++announced; });
+    QWidget page;
+    page.show();
+    Item item;
+    item.id = QStringLiteral("i1");
+    item.type = QStringLiteral("product");
+    item.name = QStringLiteral("Soap");
+
+    QPointer<AdjustStockDialog> untried = showAdjustStockDialog(&page, backend.items, item);
+    untried->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return untried.isNull(); }));
+    ASSERT_TRUE(test::waitForQueuedWork());
+    EXPECT_EQ(announced, 0) << "a dialog left untried had the items read again";
+
+    QPointer<AdjustStockDialog> dialog = showAdjustStockDialog(&page, backend.items, item);
+    dialog->quantityBox()->setText(QStringLiteral("1"));
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->holder().state().status == SubmitStatus::failure; }));
+    ASSERT_TRUE(test::waitForQueuedWork());
+    EXPECT_EQ(announced, 0);
+    dialog->done(QDialog::Rejected);
+    ASSERT_TRUE(test::waitUntil([&] { return announced > 0; })) << "the items were not read again";
     delete dialog.data();
 }
 

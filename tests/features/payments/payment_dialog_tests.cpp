@@ -317,6 +317,46 @@ TEST_F(PaymentDialogTest, TheTitleBarsCloseButtonLeavesWithoutSaving)
     EXPECT_TRUE(rig.rig.service.requestsTo("POST", s("/payments")).isEmpty());
 }
 
+// The "Discard changes?" question open over the page, if any.
+QDialog *discardQuestion()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<QDialog *>(w);
+            d && d->isVisible() && d->objectName() == QStringLiteral("confirmDialog"))
+            return d;
+    }
+    return nullptr;
+}
+
+// Escape while the payment is being saved neither asks nor leaves: a payment that was let go could still be
+// stored and never be shown. Once the answer lands, the form ends as after any save.
+TEST_F(PaymentDialogTest, EscapeWhileThePaymentSavesWaitsForTheAnswer)
+{
+    rig.rig.service.on("POST", s("/payments"),
+                       FakeAnswer::json(test::paymentJson({{s("id"), s("new1")}}), 201).heldBack());
+    QPointer<PaymentFormDialog> dialog = open(s("p1"));
+    dialog->amountBox()->setFocus();
+    QTest::keyClicks(dialog->amountBox(), s("500"));
+    dialog->saveButton()->click();
+    ASSERT_EQ(dialog->cubit().state().submitStatus, SubmitStatus::submitting);
+
+    QTest::keyClick(dialog->amountBox(), Qt::Key_Escape);
+    QTest::qWait(50);
+    if (QDialog *asked = discardQuestion()) {
+        ADD_FAILURE() << "Escape asked to discard a payment that is being saved";
+        asked->findChild<QPushButton *>(s("confirmButton"))->click();
+        QTest::qWait(50);
+    }
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible()) << "the form was left while its save was on its way";
+
+    ASSERT_TRUE(rig.rig.service.release());
+    EXPECT_TRUE(test::waitUntil([&] { return savedId == s("new1"); }))
+        << "the stored payment was not handed on";
+    EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    EXPECT_EQ(rig.rig.service.requestsTo("POST", s("/payments")).size(), 1);
+}
+
 TEST_F(PaymentDialogTest, UnpickedPartyIsRefusedEveryTime)
 {
     PaymentFormDialog *dialog = open();
