@@ -361,6 +361,16 @@ TEST(AdjustStock, SubmitPostsAndReportsTheServersRefusal)
     EXPECT_EQ(backend.service.requestsTo("POST", QStringLiteral("/items/i1/adjust")).size(), 2);
 }
 
+// The product whose stock the dialogs below adjust.
+Item soapToAdjust()
+{
+    Item item;
+    item.id = QStringLiteral("i1");
+    item.type = QStringLiteral("product");
+    item.name = QStringLiteral("Soap");
+    return item;
+}
+
 // A refused adjustment is never shown as made: the dialog stays with what was typed and the service's
 // sentence, and no "Stock adjusted" notice goes up.
 TEST(AdjustStock, ARefusedAdjustmentKeepsTheDialogAndWhatWasTyped)
@@ -370,10 +380,7 @@ TEST(AdjustStock, ARefusedAdjustmentKeepsTheDialogAndWhatWasTyped)
                        FakeAnswer::error(400, QStringLiteral("Only a product has stock to adjust.")));
     QWidget page;
     page.show();
-    Item item;
-    item.id = QStringLiteral("i1");
-    item.type = QStringLiteral("product");
-    item.name = QStringLiteral("Soap");
+    const Item item = soapToAdjust();
     QPointer<AdjustStockDialog> dialog = showAdjustStockDialog(&page, backend.items, item);
     auto *quantity = dialog->findChild<QLineEdit *>(QStringLiteral("quantity"));
     ASSERT_NE(quantity, nullptr);
@@ -397,10 +404,7 @@ TEST(AdjustStock, EscapeWhileTheAdjustmentSavesWaitsForTheAnswer)
                        FakeAnswer::json(QJsonObject {}, 201).heldBack());
     QWidget page;
     page.show();
-    Item item;
-    item.id = QStringLiteral("i1");
-    item.type = QStringLiteral("product");
-    item.name = QStringLiteral("Soap");
+    const Item item = soapToAdjust();
     QPointer<AdjustStockDialog> dialog = showAdjustStockDialog(&page, backend.items, item);
     dialog->quantityBox()->setFocus();
     QTest::keyClicks(dialog->quantityBox(), QStringLiteral("1"));
@@ -438,10 +442,7 @@ TEST(AdjustStock, ClosingAfterAFailedSaveHasTheItemsReadAgain)
     backend.bus.on({DataTopic::items}, &backend.bus, [&](DataTopic) { ++announced; });
     QWidget page;
     page.show();
-    Item item;
-    item.id = QStringLiteral("i1");
-    item.type = QStringLiteral("product");
-    item.name = QStringLiteral("Soap");
+    const Item item = soapToAdjust();
 
     QPointer<AdjustStockDialog> untried = showAdjustStockDialog(&page, backend.items, item);
     untried->reject();
