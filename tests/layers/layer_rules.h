@@ -17,6 +17,17 @@ struct Include
     bool angled = false;
 };
 
+// `#include "target"` and `#include <target>`, as the tables of cases write them.
+inline Include quoted(const char *target)
+{
+    return {QString::fromLatin1(target), false};
+}
+
+inline Include angled(const char *target)
+{
+    return {QString::fromLatin1(target), true};
+}
+
 // A case of a table of includes: whether `file` may include `include`, named for the test's output.
 struct IncludeCase
 {

@@ -7,16 +7,6 @@ namespace {
 
 // ---- The rules, on a small made-up service ---------------------------------------------------------------
 
-Include quoted(const char *target)
-{
-    return {QString::fromLatin1(target), false};
-}
-
-Include angled(const char *target)
-{
-    return {QString::fromLatin1(target), true};
-}
-
 ServiceLayers smallService(QStringList links = {})
 {
     QHash<QString, QList<Include>> files {
