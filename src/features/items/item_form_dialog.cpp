@@ -530,6 +530,12 @@ void ItemFormDialog::renderCatalog()
             if (s.unit == u.shortName)
                 current = m_unit->count() - 1;
         }
+        // An item may carry a unit the firm's list lacks (imported, or the unit deleted since): it shows
+        // as it is, so that the form neither hides it behind "None" nor drops it on an untouched save.
+        if (current == 0 && s.unit && !s.unit->isEmpty()) {
+            m_unit->addItem(*s.unit, *s.unit);
+            current = m_unit->count() - 1;
+        }
         m_unit->addItem(u"+ Add new unit"_s, kAddNew);
         m_unit->setCurrentIndex(current);
     }

@@ -174,6 +174,34 @@ TEST_F(ItemsScreens, AProductTurnedServiceLosesTheStockTabAndSendsNoStockKeys)
     ASSERT_TRUE(test::waitUntil([&] { return currentNoticeText(&page) == QStringLiteral("Item updated"); }));
 }
 
+// An item whose unit the firm's list lacks (imported, or the unit since deleted) shows that unit, and an
+// untouched update sends it back as it was.
+TEST_F(ItemsScreens, AUnitTheFirmsListLacksIsShownAndKeptByAnUntouchedUpdate)
+{
+    backend.service.on(
+        "GET", QStringLiteral("/units"),
+        FakeAnswer::json(QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("u1")},
+                                                  {QStringLiteral("name"), QStringLiteral("Pieces")},
+                                                  {QStringLiteral("shortName"), QStringLiteral("PCS")}}}));
+    test::runTask(services.catalog->load());
+    backend.service.on("PATCH", QStringLiteral("/items/p1"),
+                       FakeAnswer::json(ItemsBackend::item(QStringLiteral("p1"), QStringLiteral("Rice"))));
+    const Item rice = Item::fromJson(ItemsBackend::item(QStringLiteral("p1"), QStringLiteral("Rice"),
+                                                        QStringLiteral("product"),
+                                                        {{QStringLiteral("unit"), QStringLiteral("BOX")}}));
+    QPointer<ItemFormDialog> dialog = showItemForm(&page, services, rice);
+    EXPECT_EQ(dialog->unitChoice()->currentText(), QStringLiteral("BOX"));
+    EXPECT_EQ(dialog->unitChoice()->currentData().toString(), QStringLiteral("BOX"));
+    QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !backend.service.requestsTo("PATCH", QStringLiteral("/items/p1")).isEmpty(); }));
+    const QJsonObject body =
+        backend.service.requestsTo("PATCH", QStringLiteral("/items/p1")).first().json().toObject();
+    EXPECT_EQ(body.value(QStringLiteral("unit")), QStringLiteral("BOX"));
+    if (dialog)
+        dialog->reject();
+}
+
 TEST_F(ItemsScreens, AssignCodeReplacesTheBoxWithElevenDigitsAndTheChoicesComeFromTheCatalog)
 {
     auto *dialog = showItemForm(&page, services);
