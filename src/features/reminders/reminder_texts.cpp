@@ -16,9 +16,14 @@ QString paymentRemindersSubtitle(bool dueDatesEnabled, qint64 reminderDays, doub
 
 QString paymentRowSubtitle(const PaymentReminder &r)
 {
-    QString text = QString::number(r.invoices) + (r.invoices == 1 ? u" invoice"_s : u" invoices"_s)
-        + u" · due since "_s + displayDateOr(r.oldestDue) + u" · "_s + QString::number(r.daysOverdue)
-        + u" days overdue"_s;
+    // A customer with no overdue invoice is reminded of what he owed when the books began; a balance due
+    // since today is not yet any days overdue.
+    QString text = r.invoices == 0
+        ? u"Opening balance"_s
+        : QString::number(r.invoices) + (r.invoices == 1 ? u" invoice"_s : u" invoices"_s);
+    text += u" · due since "_s + displayDateOr(r.oldestDue);
+    if (r.daysOverdue > 0)
+        text += u" · "_s + QString::number(r.daysOverdue) + u" days overdue"_s;
     if (r.phone && !r.phone->isEmpty())
         text += u" · "_s + *r.phone;
     return text;

@@ -13,7 +13,8 @@ namespace orvane {
 
 // The payment page's subtitle: the days clause only without due dates, then the total overdue.
 QString paymentRemindersSubtitle(bool dueDatesEnabled, qint64 reminderDays, double totalOverdue);
-// "2 invoices · due since 05/03/2025 · 12 days overdue · 98110 00000".
+// "2 invoices · due since 05/03/2025 · 12 days overdue · 98110 00000"; "Opening balance · due since …" for a
+// customer whose due is his balance from before the books began.
 QString paymentRowSubtitle(const PaymentReminder &r);
 // "of ₹5,000.00 owed" when the balance differs from what is overdue; none otherwise.
 std::optional<QString> owedLine(const PaymentReminder &r);

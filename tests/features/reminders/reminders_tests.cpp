@@ -219,6 +219,46 @@ TEST(PaymentReminders, RowsShowTheAmountsAndRecordPaymentOpensForTheParty)
     EXPECT_EQ(recorded, QStringList {u"p1"_s});
 }
 
+// A customer whose due is what he owed when the books began has no overdue invoice: the row names the
+// opening balance, and a balance due since today is not "0 days overdue".
+TEST(PaymentReminders, AnOpeningBalanceRowSaysSoInPlaceOfCountingInvoices)
+{
+    TeamBackend backend;
+    const auto row = [](const char *id, qint64 invoices, const char *since, qint64 days) {
+        return QJsonObject {{u"partyId"_s, QString::fromLatin1(id)},
+                            {u"name"_s, QString::fromLatin1(id)},
+                            {u"balance"_s, 700},
+                            {u"overdueAmount"_s, 700},
+                            {u"invoices"_s, invoices},
+                            {u"oldestDue"_s, QString::fromLatin1(since)},
+                            {u"daysOverdue"_s, days}};
+    };
+    backend.service.on(
+        "GET", u"/reminders/payments"_s,
+        FakeAnswer::json(QJsonArray {row("today", 0, "2026-12-18", 0), row("older", 0, "2026-04-01", 261),
+                                     row("billed", 1, "2026-12-01", 17)}));
+    FakeUrlOpener links;
+    FakeClipboard clipboard;
+    PaymentRemindersScreen screen(
+        {{backend.utilities, backend.bus, backend.dialogs, nullptr, links, clipboard}, nullptr, {}, {}});
+    screen.resize(900, 600);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.findChildren<QLabel *>(u"overdue"_s).size() == 3; }));
+    const auto subtitleOf = [&](const QString &partyId) {
+        auto *entry = screen.findChild<QWidget *>(u"reminder:"_s + partyId);
+        if (!entry)
+            return QString();
+        for (QLabel *label : entry->findChildren<QLabel *>()) {
+            if (label->text().contains(u"due since"_s))
+                return label->text();
+        }
+        return QString();
+    };
+    EXPECT_EQ(subtitleOf(u"today"_s), u"Opening balance · due since 18/12/2026"_s);
+    EXPECT_EQ(subtitleOf(u"older"_s), u"Opening balance · due since 01/04/2026 · 261 days overdue"_s);
+    EXPECT_EQ(subtitleOf(u"billed"_s), u"1 invoice · due since 01/12/2026 · 17 days overdue"_s);
+}
+
 TEST(PaymentReminders, SendFromTheAppShowsOnlyWithASenderAndHandsItTheRowAndMessage)
 {
     TeamBackend backend;
