@@ -34,8 +34,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -711,6 +713,87 @@ TEST_F(WalkTest, ThePagesKeysDoNotActInsideADialogOpenOverIt)
     EXPECT_EQ(dialogs().size(), 1) << "another dialog opened over the first";
     EXPECT_TRUE(first->isAncestorOf(QApplication::focusWidget()));
     first->reject();
+}
+
+// Quick search from the keyboard alone: its key opens it with the focus in its box, the arrows walk into
+// the hits and back, Enter opens the one walked to, and Escape closes it with the focus back on the
+// control that had it. Every key goes to the widget that holds the focus, as the user's would.
+TEST_F(WalkTest, QuickSearchWorksFromTheKeyboardAndEscapeGivesTheFocusBack)
+{
+    service.on("GET", QStringLiteral("/search"),
+               FakeAnswer::json(QJsonObject {
+                   {QStringLiteral("parties"),
+                    QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("p1")},
+                                             {QStringLiteral("name"), QStringLiteral("Ravi Traders")}},
+                                QJsonObject {{QStringLiteral("id"), QStringLiteral("p2")},
+                                             {QStringLiteral("name"), QStringLiteral("Rajesh Stores")}}}},
+                   {QStringLiteral("items"), QJsonArray {}},
+                   {QStringLiteral("invoices"), QJsonArray {}}}));
+    startAtHome();
+    ASSERT_FALSE(HasFatalFailure());
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    app->go(QStringLiteral("/keyboard"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }));
+    // A box of the page holding text, the cursor at its start: the key is the program's, not the box's.
+    auto *mine = new QLineEdit(QStringLiteral("keep me"), app->currentPage());
+    mine->show();
+    mine->setFocus();
+    mine->setCursorPosition(0);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == mine; }));
+    const auto focus = [] {
+        return QApplication::focusWidget();
+    };
+    const auto openSearch = [&]() -> QuickSearchDialog * {
+        QTest::keyClick(focus(), Qt::Key_K, Qt::ControlModifier);
+        QuickSearchDialog *dialog = nullptr;
+        test::waitUntil([&] {
+            dialog = app->findChild<QuickSearchDialog *>();
+            return dialog && dialog->isVisible() && focus() == dialog->box();
+        });
+        return dialog;
+    };
+
+    // Escape: closed, nowhere gone, the focus back in the box of the page.
+    QuickSearchDialog *dialog = openSearch();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(focus(), dialog->box()) << (focus() ? focus()->metaObject()->className() : "none");
+    QTest::keyClick(focus(), Qt::Key_K, Qt::ControlModifier); // no second search over the first
+    ASSERT_TRUE(test::waitForQueuedWork());
+    EXPECT_EQ(app->findChildren<QuickSearchDialog *>().size(), 1);
+    QTest::keyClicks(focus(), QStringLiteral("ra"));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->list()->count() == 2 && dialog->message().isEmpty(); }));
+    QTest::keyClick(focus(), Qt::Key_Down);
+    ASSERT_EQ(focus(), dialog->list());
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return app->findChild<QuickSearchDialog *>() == nullptr; }));
+    EXPECT_TRUE(test::waitUntil([&] { return focus() == mine; }))
+        << (focus() ? focus()->metaObject()->className() : "none");
+    EXPECT_EQ(mine->text(), QStringLiteral("keep me"));
+    EXPECT_EQ(app->router().currentLocation(), QStringLiteral("/keyboard"));
+
+    // Down, Down, Up walk the hits; Enter opens the one the focus is on.
+    dialog = openSearch();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(focus(), dialog->box());
+    QTest::keyClicks(focus(), QStringLiteral("ra"));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->list()->count() == 2 && dialog->message().isEmpty(); }));
+    QTest::keyClick(focus(), Qt::Key_Down);
+    EXPECT_EQ(focus(), dialog->list());
+    EXPECT_EQ(dialog->list()->currentRow(), 0);
+    QTest::keyClick(focus(), Qt::Key_Down);
+    EXPECT_EQ(dialog->list()->currentRow(), 1);
+    QTest::keyClick(focus(), Qt::Key_Up);
+    EXPECT_EQ(dialog->list()->currentRow(), 0);
+    QTest::keyClick(focus(), Qt::Key_Up); // from the first hit back up into the box
+    EXPECT_EQ(focus(), dialog->box());
+    QTest::keyClick(focus(), Qt::Key_Down);
+    QTest::keyClick(focus(), Qt::Key_Down);
+    EXPECT_EQ(dialog->list()->currentRow(), 1);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_TRUE(landsOn(QStringLiteral("/parties?open=p2"))) << qPrintable(app->router().currentLocation());
+    EXPECT_EQ(app->findChild<QuickSearchDialog *>(), nullptr);
 }
 
 // The master console offers no quick search (the searches are a firm's): the key is neither listed on the
