@@ -88,17 +88,45 @@ struct PortalPlace
     QString state; // two digits: the state code given, or the GSTIN's first two
 };
 
+// An address typed over several lines, on one line.
+QString portalOneLine(const QString &address)
+{
+    QStringList parts;
+    for (const QString &part : address.split(QLatin1Char('\n'))) {
+        if (!part.trimmed().isEmpty())
+            parts << part.simplified();
+    }
+    return parts.join(s(", "));
+}
+
+// An address without the city and the PIN code at its end, which the portals take in fields of their own
+// (a document keeps the party's address whole, with both added).
+QString portalStreet(QString address, const QString &city, const QString &pin)
+{
+    const auto separator = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('-');
+    };
+    const auto chopEnd = [&](const QString &part) {
+        while (!address.isEmpty() && separator(address.back()))
+            address.chop(1);
+        if (part.isEmpty() || !address.endsWith(part, Qt::CaseInsensitive))
+            return;
+        const qsizetype before = address.size() - part.size() - 1;
+        if (before < 0 || separator(address.at(before)))
+            address.chop(part.size());
+    };
+    chopEnd(pin);
+    chopEnd(city);
+    chopEnd(QString());
+    return address;
+}
+
 PortalPlace portalPlaceOf(const QJsonObject &record, const char *addressKey, const QString &name)
 {
     PortalPlace place;
     place.gstin = portalText(record, "gstin").toUpper();
     place.name = name;
-    QStringList parts;
-    for (const QString &part : record.value(s(addressKey)).toString().split(QLatin1Char('\n'))) {
-        if (!part.trimmed().isEmpty())
-            parts << part.simplified();
-    }
-    place.address = parts.join(s(", "));
+    place.address = portalOneLine(record.value(s(addressKey)).toString());
     place.city = portalText(record, "city");
     place.pin = portalText(record, "pincode");
     place.state = portalText(record, "stateCode");
@@ -123,7 +151,13 @@ PortalPlace portalParty(const PortalDocument &document)
     QString name = portalText(document.invoice, "partyName");
     if (name.isEmpty())
         name = portalText(party, "name");
-    return portalPlaceOf(party, "billingAddress", name);
+    PortalPlace place = portalPlaceOf(party, "billingAddress", name);
+    // The buyer is where the document was issued to: its own billing address first, the party's after.
+    const QString issued = portalStreet(portalOneLine(document.invoice.value(s("billingAddress")).toString()),
+                                        place.city, place.pin);
+    if (!issued.isEmpty())
+        place.address = issued;
+    return place;
 }
 
 bool portalPinOk(const QString &pin)

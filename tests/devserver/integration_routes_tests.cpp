@@ -267,7 +267,7 @@ protected:
         return idOf(p);
     }
 
-    QJsonObject sale(const QString &partyId, const QString &stateOfSupply)
+    QJsonObject sale(const QString &partyId, const QString &stateOfSupply, const QJsonObject &more = {})
     {
         const auto line = [](const char *name, double qty, double price, double rate, const char *hsn,
                              const char *unit, const QJsonObject &extra = {}) {
@@ -281,21 +281,22 @@ protected:
                 l.insert(it.key(), it.value());
             return l;
         };
-        const Answer made =
-            call("POST", u"/invoices"_s, owner,
-                 QJsonObject {
-                     {u"type"_s, u"sale"_s},
-                     {u"partyId"_s, partyId},
-                     {u"stateOfSupply"_s, stateOfSupply},
-                     {u"invoiceDate"_s, u"2026-12-17"_s},
-                     {u"lines"_s,
-                      QJsonArray {line("Basmati rice", 3, 1250, 5, "1006", "BAG", {{u"discountPct"_s, 10}}),
-                                  line("Cola 300 ml", 24, 100, 28, "22021010", "Bottle",
-                                       {{u"cessRate"_s, 12}, {u"discountAmount"_s, 37.5}}),
-                                  line("Repair work", 1, 999.99, 18, "998729", "")}},
-                     {u"discountAmount"_s, 123.45},
-                     {u"charges"_s, QJsonArray {QJsonObject {{u"name"_s, u"Freight"_s}, {u"amount"_s, 150}}}},
-                     {u"roundOff"_s, true}});
+        QJsonObject body {
+            {u"type"_s, u"sale"_s},
+            {u"partyId"_s, partyId},
+            {u"stateOfSupply"_s, stateOfSupply},
+            {u"invoiceDate"_s, u"2026-12-17"_s},
+            {u"lines"_s,
+             QJsonArray {line("Basmati rice", 3, 1250, 5, "1006", "BAG", {{u"discountPct"_s, 10}}),
+                         line("Cola 300 ml", 24, 100, 28, "22021010", "Bottle",
+                              {{u"cessRate"_s, 12}, {u"discountAmount"_s, 37.5}}),
+                         line("Repair work", 1, 999.99, 18, "998729", "")}},
+            {u"discountAmount"_s, 123.45},
+            {u"charges"_s, QJsonArray {QJsonObject {{u"name"_s, u"Freight"_s}, {u"amount"_s, 150}}}},
+            {u"roundOff"_s, true}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            body.insert(it.key(), it.value());
+        const Answer made = call("POST", u"/invoices"_s, owner, body);
         EXPECT_EQ(made.status, 201) << made.errorMessage().toStdString();
         return made.object();
     }
@@ -555,6 +556,51 @@ TEST_F(EinvoiceFileTest, WhatTheFirmOrTheBuyerLacksIsListedAndNoFileIsGivenWitho
         if (!restore.isEmpty()) {
             ASSERT_EQ(call("PATCH", u"/firm"_s, owner, restore).status, 200);
         }
+    }
+}
+
+// The buyer's address is the one the document was issued to: an address typed on the invoice for a party
+// that has none is not asked for again, and the files carry the document's address, without the city and
+// PIN code that have fields of their own.
+TEST_F(EinvoiceFileTest, TheBuyersAddressIsTheDocumentsFirstThenThePartys)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject party; // fields of the buyer, null to leave out
+        QJsonValue billingAddress; // what the document names, undefined for none
+        QString addr1;
+    };
+    const Case cases[] = {
+        {"typed on the document, the party has none",
+         {{u"billingAddress"_s, QJsonValue()}},
+         u"9 Brigade Road"_s,
+         u"9 Brigade Road"_s},
+        {"the document's own over the party's",
+         {},
+         u"22 Church Street\nShivajinagar"_s,
+         u"22 Church Street, Shivajinagar"_s},
+        {"the document's copy of the party's, city and PIN added",
+         {},
+         QJsonValue(QJsonValue::Undefined),
+         u"4 Residency Road"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject more;
+        if (!c.billingAddress.isUndefined())
+            more.insert(u"billingAddress"_s, c.billingAddress);
+        const QString id = sale(buyer(c.party), u"29"_s, more)[u"id"_s].toString();
+        giveTransport(id);
+        const QJsonObject info = call("GET", u"/einvoice/"_s + id, owner).object();
+        EXPECT_EQ(info[u"einvoiceProblems"_s].toArray(), QJsonArray {});
+        EXPECT_EQ(info[u"ewayProblems"_s].toArray(), QJsonArray {});
+        const QJsonObject buyerDetails = file(id, "einvoice-json")[u"BuyerDtls"_s].toObject();
+        EXPECT_EQ(buyerDetails[u"Addr1"_s].toString(), c.addr1);
+        EXPECT_EQ(buyerDetails[u"Loc"_s].toString(), u"Bengaluru"_s);
+        EXPECT_EQ(buyerDetails[u"Pin"_s].toInt(), 560025);
+        const QJsonObject bill = file(id, "eway-json")[u"billLists"_s].toArray().at(0).toObject();
+        EXPECT_EQ(bill[u"toAddr1"_s].toString(), c.addr1);
     }
 }
 
