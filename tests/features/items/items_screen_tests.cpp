@@ -15,6 +15,7 @@
 #include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/paged_list_pane.h"
+#include "support/escape_asks.h"
 #include "support/memory_prefs_store.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
@@ -172,6 +173,24 @@ TEST_F(ItemsScreens, AProductTurnedServiceLosesTheStockTabAndSendsNoStockKeys)
     for (const char *key : {"openingQty", "openingPrice", "openingDate", "minStock", "location"})
         EXPECT_FALSE(body.contains(QLatin1String(key))) << key;
     ASSERT_TRUE(test::waitUntil([&] { return currentNoticeText(&page) == QStringLiteral("Item updated"); }));
+}
+
+// Escape while the item is being saved neither asks nor leaves; once the answer lands the form closes as
+// after any save, with the one item sent.
+TEST_F(ItemsScreens, EscapeWhileTheItemSavesWaitsForTheAnswer)
+{
+    backend.service.on(
+        "POST", QStringLiteral("/items"),
+        FakeAnswer::json(ItemsBackend::item(QStringLiteral("n1"), QStringLiteral("Basmati"))).heldBack());
+    test::expectEscapeWaitsForTheSave(
+        {[&]() -> QDialog * { return showItemForm(&page, services); },
+         [](QDialog *d) { return static_cast<ItemFormDialog *>(d)->box(QStringLiteral("name")); },
+         QStringLiteral("Basmati"), [](QDialog *d) { static_cast<ItemFormDialog *>(d)->save(false); },
+         [&] { return backend.service.release(); },
+         [&](const QPointer<QDialog> &d) {
+             return test::closed(d) && currentNoticeText(&page) == QStringLiteral("Item saved");
+         }});
+    EXPECT_EQ(backend.service.requestsTo("POST", QStringLiteral("/items")).size(), 1);
 }
 
 TEST_F(ItemsScreens, AssignCodeReplacesTheBoxWithElevenDigitsAndTheChoicesComeFromTheCatalog)
