@@ -41,6 +41,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 #include <xcb/xcb.h>
 
 namespace orvane {
@@ -322,6 +324,45 @@ TEST_F(ItemsScreens, ASalesmanIsNotOfferedStockAdjustmentEditOrDelete)
             ASSERT_TRUE(test::waitForQueuedWork()); // the rejected dialogs gone
         }
     }
+}
+
+// The menu key and Shift+F10 on an item's row open that row's menu, as on the other lists; its "View/Edit"
+// opens the item.
+TEST_F(ItemsScreens, TheMenuKeysOpenTheItemRowsMenu)
+{
+    ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
+    ASSERT_TRUE(shownWithList(tab));
+    QWidget *row = tab.findChild<QWidget *>(QStringLiteral("itemRow"));
+    ASSERT_NE(row, nullptr);
+    row->setFocus();
+    for (const auto &[name, key, held] :
+         {std::tuple {"Menu", Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)},
+          std::tuple {"Shift+F10", Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        SCOPED_TRACE(name);
+        QTest::keyClick(row, key, held);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        })) << "no row menu";
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            texts << a->text();
+        EXPECT_EQ(texts, (QStringList {QStringLiteral("View/Edit"), QStringLiteral("Delete")}));
+        if (key == Qt::Key_Menu) {
+            menu->close();
+            continue;
+        }
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+    QPointer<ItemFormDialog> dialog;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = tab.findChild<ItemFormDialog *>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->box(QStringLiteral("name"))->text(), QStringLiteral("Rice"));
+    dialog->reject();
 }
 
 TEST_F(ItemsScreens, WithoutStockMaintenanceTheProductsTabShowsPricesAndNoStockCommands)
