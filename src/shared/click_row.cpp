@@ -1,7 +1,11 @@
 #include "shared/click_row.h"
 
+#include "shared/row_menu_key.h"
+
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 
 namespace orvane {
 
@@ -28,6 +32,17 @@ void ClickRow::keyPressEvent(QKeyEvent *event)
         && m_onClick && hasFocus()) {
         m_onClick();
         return;
+    }
+    // The menu key or Shift+F10 opens the row's own menu (its "More" button's), as on every list.
+    // The button may show only while the pointer is over the row: the menu then opens under the row.
+    if (isRowMenuKey(*event)) {
+        for (QToolButton *more : findChildren<QToolButton *>()) {
+            if (more->menu() && more->isEnabled()) {
+                more->menu()->popup(more->isVisible() ? more->mapToGlobal(QPoint(0, more->height()))
+                                                      : mapToGlobal(rect().bottomLeft()));
+                return;
+            }
+        }
     }
     QFrame::keyPressEvent(event);
 }

@@ -7,7 +7,8 @@
 namespace orvane {
 
 // A list row that takes the focus and runs `onClick` on a left click or on Enter, Return or Space;
-// `onFocus`, when given, runs each time the row takes the focus.
+// `onFocus`, when given, runs each time the row takes the focus. The menu key and Shift+F10 open the menu of
+// the row's "More" button, when it has one.
 class ClickRow : public QFrame
 {
     Q_OBJECT

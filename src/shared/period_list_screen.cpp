@@ -16,6 +16,7 @@
 #include "shared/plain_scroll_area.h"
 #include "shared/refresh_scope.h"
 #include "shared/reload_and_wait.h"
+#include "shared/row_menu_key.h"
 #include "shared/table_rows_model.h"
 
 #include <QAbstractButton>
@@ -383,9 +384,7 @@ bool PeriodListScreen::eventFilter(QObject *watched, QEvent *event)
         if (m_table && watched == m_table->tableView() && pressCellButton(key))
             return true;
         // The menu key (or Shift+F10) opens the current row's menu.
-        if (m_table && watched == m_table->tableView()
-            && (key->key() == Qt::Key_Menu
-                || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier))) {
+        if (m_table && watched == m_table->tableView() && isRowMenuKey(*key)) {
             const int record = currentRecord();
             if (record >= 0) {
                 QTableView *view = m_table->tableView();

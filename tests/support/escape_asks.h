@@ -88,4 +88,46 @@ inline void expectEscapeAsksOnlyAfterTyping(const EscapeCase &c)
         delete dialog.data();
 }
 
+// A form dialog whose save the test's service holds back: `open`, `field` and `typed` as above; `save`
+// sends what was typed, `release` lets the held answer land and `saved` tells that the dialog (gone, or
+// still open) ended as after that save.
+struct SavingEscapeCase
+{
+    std::function<QDialog *()> open;
+    std::function<QLineEdit *(QDialog *)> field;
+    QString typed;
+    std::function<void(QDialog *)> save;
+    std::function<bool()> release;
+    std::function<bool(const QPointer<QDialog> &)> saved;
+};
+
+// Escape while the save is on its way neither asks nor leaves, and keeps what was typed: the form waits for
+// the answer, and once it lands ends as after any save.
+inline void expectEscapeWaitsForTheSave(const SavingEscapeCase &c)
+{
+    QPointer<QDialog> dialog = c.open();
+    ASSERT_FALSE(dialog.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QLineEdit *box = c.field(dialog);
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, c.typed);
+    c.save(dialog);
+    ASSERT_FALSE(closed(dialog)) << "the dialog was left as its save began";
+    pressEscape(dialog);
+    QTest::qWait(50);
+    if (QDialog *asked = discardQuestion(dialog)) {
+        ADD_FAILURE() << "Escape asked to discard what is being saved";
+        asked->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+        QTest::qWait(50);
+    }
+    ASSERT_FALSE(closed(dialog)) << "the dialog was left while its save was on its way";
+    EXPECT_EQ(box->text(), c.typed) << "Escape dropped what is being saved";
+    ASSERT_TRUE(c.release());
+    EXPECT_TRUE(waitUntil([&] { return c.saved(dialog); })) << "the dialog did not end as after its save";
+    if (dialog)
+        delete dialog.data();
+}
+
 } // namespace orvane::test

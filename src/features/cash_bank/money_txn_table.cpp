@@ -9,14 +9,18 @@
 #include "shared/format.h"
 #include "shared/is_wide.h"
 #include "shared/paged_data_table.h"
+#include "shared/row_menu_key.h"
 #include "shared/table_rows_model.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -97,6 +101,7 @@ MoneyTxnTable::MoneyTxnTable(QList<MoneyTxn> txns, MoneyTxnLinks links, DeleteAd
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(MoneyTxnModel::name, QHeaderView::Stretch);
         header->setStretchLastSection(false);
+        m_table->tableView()->installEventFilter(this);
         connect(m_table, &PagedDataTable::rowActivated, this, [this](int record) {
             if (record >= 0 && record < m_model->records().size())
                 open(m_model->records().at(record));
@@ -188,6 +193,50 @@ QWidget *MoneyTxnTable::actionsCell(const MoneyTxn &txn)
     // unpolished, two buttons got too little room and their icons were squeezed to specks.
     cell->ensurePolished();
     return cell;
+}
+
+bool MoneyTxnTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_table && watched == m_table->tableView() && event->type() == QEvent::KeyPress
+        && isRowMenuKey(*static_cast<QKeyEvent *>(event))) {
+        showRowMenu();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MoneyTxnTable::showRowMenu()
+{
+    QTableView *view = m_table->tableView();
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid())
+        return;
+    // What the row's buttons do, in the order they stand: the screen's column ("Deposit", "Re-open"), then
+    // "Open", or "Edit" and "Delete".
+    QList<QAbstractButton *> buttons;
+    QList<int> columns {m_model->actionsColumn()};
+    if (m_extra)
+        columns.prepend(m_model->extraColumn());
+    for (int column : columns) {
+        if (QWidget *cell = view->indexWidget(current.siblingAtColumn(column))) {
+            for (QAbstractButton *button : cell->findChildren<QAbstractButton *>()) {
+                if (button->isVisibleTo(cell) && button->isEnabled())
+                    buttons << button;
+            }
+        }
+    }
+    if (buttons.isEmpty())
+        return;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAbstractButton *button : buttons) {
+        const QString label = !button->text().isEmpty() ? button->text() : button->toolTip();
+        menu->addAction(label, this, [button = QPointer<QAbstractButton>(button)] {
+            if (button)
+                button->click();
+        });
+    }
+    menu->popup(view->viewport()->mapToGlobal(view->visualRect(current).bottomLeft()));
 }
 
 void MoneyTxnTable::placeCellWidgets()

@@ -47,8 +47,13 @@ public:
     void open(const MoneyTxn &txn);
     void edit(const MoneyTxn &txn);
 
+protected:
+    // The menu key or Shift+F10 on the wide table's current row offers that row's buttons as a menu.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *actionsCell(const MoneyTxn &txn);
+    void showRowMenu();
     void placeCellWidgets();
     void buildNarrow();
 

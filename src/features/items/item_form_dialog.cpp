@@ -105,6 +105,7 @@ ItemFormDialog::ItemFormDialog(ItemsServices services, std::optional<Item> item,
     , m_cubit(std::make_shared<ItemFormCubit>(*m_services.items, item, type, m_services.settings()))
 {
     m_discardGuard = new DiscardGuard(this);
+    m_discardGuard->setSavingWhen([this] { return m_cubit->state().status == SubmitStatus::submitting; });
     setWindowModality(Qt::WindowModal);
     build();
     fill(item);

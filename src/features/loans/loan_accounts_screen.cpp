@@ -152,11 +152,14 @@ LoanAccountsScreen::LoanAccountsScreen(LoansRepository &loans, CashBankRepositor
         if (const LoanAccount *loan = m_bloc->state().selected())
             openTxn(loan->id, u"payment"_s);
     });
-    // The delete key deletes the chosen loan, as its bin button does: after asking.
-    keys.insert(AppCommand::delete_, [this] {
+    // The delete key, and Delete on its row as on the other lists, delete the chosen loan as its bin button
+    // does: after asking.
+    const auto deleteChosen = [this] {
         if (const LoanAccount *loan = m_bloc->state().selected())
             deleteLoan(loan->id);
-    });
+    };
+    keys.insert(AppCommand::delete_, deleteChosen);
+    keys.insert(AppCommand::removeRow, deleteChosen);
     // The list keeps a chosen loan it holds.
     if (openId)
         m_bloc->add(LoanSelected {*openId});

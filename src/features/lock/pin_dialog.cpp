@@ -1,6 +1,7 @@
 #include "features/lock/pin_dialog.h"
 
 #include "session/lock_cubit.h"
+#include "shared/confirm_delete.h"
 #include "shared/design/app_surface.h"
 #include "shared/open_dialog.h"
 
@@ -83,6 +84,14 @@ PinDialog::PinDialog(std::shared_ptr<LockCubit> lock, bool pinIsSet, bool remove
         setHasOwnSubmit(last);
         connect(last, &QLineEdit::returnPressed, this, [this] { submit(); });
     }
+    m_discardGuard = new DiscardGuard(this);
+    m_discardGuard->setSavingWhen([this] { return m_storing; });
+}
+
+void PinDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
 }
 
 QString PinDialog::errorText() const
@@ -103,6 +112,7 @@ QCoro::Task<> PinDialog::submit()
     QPointer<PinDialog> guard(this);
     std::shared_ptr<LockCubit> lock = m_lock;
     m_main->setEnabled(false);
+    m_storing = true;
     std::optional<QString> problem;
     if (m_remove) {
         problem = co_await lock->removePin(current);
@@ -112,6 +122,7 @@ QCoro::Task<> PinDialog::submit()
     }
     if (!guard)
         co_return;
+    m_storing = false;
     m_main->setEnabled(true);
     if (!problem) {
         accept();

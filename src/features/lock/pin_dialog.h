@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace orvane {
 
+class DiscardGuard;
 class LockCubit;
 
 // Sets, changes or removes the app PIN. Wrong current PINs count like those on the lock screen.
@@ -27,6 +28,9 @@ public:
     QLineEdit *confirmBox() const { return m_confirm; }
     QPushButton *mainButton() const { return m_main; }
     QString errorText() const;
+    // Escape, Cancel or closing with typed digits asks "Discard changes?" first; while the PIN is being
+    // stored it does nothing.
+    void reject() override;
     // The warning that the PIN will not outlast this run (no keychain on the device), or nullptr.
     QLabel *notKeptNote() const { return m_notKept; }
 
@@ -41,6 +45,8 @@ private:
     QLabel *m_notKept = nullptr;
     QLabel *m_error;
     QPushButton *m_main;
+    DiscardGuard *m_discardGuard;
+    bool m_storing = false;
 };
 
 // Opens the PIN dialog over `context` (title "Set PIN", "Change PIN" or "Remove PIN") and returns it; it

@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -74,13 +75,15 @@ PartiesScreen::PartiesScreen(Services services, std::optional<QString> open, QWi
 
     m_switcher = new StateSwitcher(body);
     layout->addWidget(m_switcher, 1);
-    // The new-record key (Ctrl+N unless the user chose another) adds a party, as the button does.
-    auto *scope = new KeyboardScope(u"Parties"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          addParty();
-                                      }}},
-                                    body, this);
+    // The new-record key (Ctrl+N unless the user chose another) adds a party, as the button does; the
+    // payment key records a payment with the chosen party, as its payment buttons do.
+    KeyboardScope::Handlers keys {{AppCommand::newRecord, [this] {
+                                       addParty();
+                                   }}};
+    if (m_services.payment)
+        keys.insert(AppCommand::payment, [this] { paymentForSelected(); });
+    auto *scope = new KeyboardScope(u"Parties"_s, std::move(keys), body, this);
+    scope->setAvailableWhen({AppCommand::payment}, [this] { return m_bloc->state().selected().has_value(); });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scope);
@@ -90,6 +93,24 @@ PartiesScreen::PartiesScreen(Services services, std::optional<QString> open, QWi
 }
 
 PartiesScreen::~PartiesScreen() = default;
+
+void PartiesScreen::paymentForSelected()
+{
+    const std::optional<Party> party = m_bloc->state().selected();
+    if (!party || !m_services.payment)
+        return;
+    // Money comes in from a party that owes and goes out to one that is owed; where only one direction is
+    // offered, that one.
+    QStringList order {u"in"_s, u"out"_s};
+    if (party->balance < 0)
+        std::reverse(order.begin(), order.end());
+    for (const QString &type : order) {
+        if (m_services.paymentTypes.contains(type)) {
+            m_services.payment(this, type, party->id, std::nullopt);
+            return;
+        }
+    }
+}
 
 void PartiesScreen::render(const PartiesState &s)
 {

@@ -69,6 +69,8 @@ protected:
 
 private:
     void render(const PartiesState &state);
+    // The payment key: a payment with the chosen party.
+    void paymentForSelected();
     QWidget *buildContent();
     void renderList(const PartiesState &state);
     QWidget *rowFor(const Party &party, bool selected);

@@ -132,6 +132,7 @@ PartyFormDialog::PartyFormDialog(std::shared_ptr<PartyFormCubit> cubit, FirmSett
     , m_editing(m_cubit->party().has_value())
 {
     m_discardGuard = new DiscardGuard(this);
+    m_discardGuard->setSavingWhen([this] { return m_cubit->state().status == SubmitStatus::submitting; });
     const QWidget *window = parent ? parent->window() : nullptr;
     m_stacked = window && window->width() < 700;
     if (m_stacked) {

@@ -112,6 +112,8 @@ TenantDialog::TenantDialog(std::shared_ptr<PlatformCubit> cubit, QWidget *parent
     FormKeys::submitFromLastField(body, [this] { save(); });
     FormKeys::focusFirstFieldOnShow(this);
     m_discardGuard = new DiscardGuard(this);
+    // A business whose sign-up is under way may already exist: the dialog stays for the answer.
+    m_discardGuard->setSavingWhen([this] { return m_sending; });
     render();
 }
 

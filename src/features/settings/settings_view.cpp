@@ -10,6 +10,7 @@
 #include "features/settings/settings_section.h"
 #include "features/settings/theme_manager.h"
 #include "session/auth_bloc.h"
+#include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
@@ -58,9 +59,9 @@ SettingsView::SettingsView(std::shared_ptr<SettingsCubit> cubit, SettingsService
     listLayout->addLayout(m_sectionsLayout);
     listLayout->addStretch(1);
     scroll->setWidget(list);
-    // Ctrl+S and F10 save the draft from anywhere on the page.
+    // Ctrl+S and F10 save the draft from anywhere on the page; Escape drops it once the user agrees.
     KeyboardScope *keys = FormKeys::scope(
-        scroll, [this] { m_cubit->save(); }, {}, m_content);
+        scroll, [this] { m_cubit->save(); }, [this] { escape(); }, m_content);
     column->addWidget(keys);
 
     m_bar = new QFrame(m_content);
@@ -82,7 +83,8 @@ SettingsView::SettingsView(std::shared_ptr<SettingsCubit> cubit, SettingsService
     m_bar->hide();
     column->addWidget(m_bar);
     // Offered while the bar says there are unsaved changes.
-    keys->setAvailableWhen({AppCommand::save, AppCommand::submit}, [this] { return !m_bar->isHidden(); });
+    keys->setAvailableWhen({AppCommand::save, AppCommand::submit, AppCommand::cancel},
+                           [this] { return !m_bar->isHidden(); });
     connect(m_discard, &QPushButton::clicked, this, [this] { m_cubit->discard(); });
     connect(m_save, &QPushButton::clicked, this, [this] { m_cubit->save(); });
     m_stack->addWidget(m_content);
@@ -284,6 +286,20 @@ void SettingsView::focusFirstControl()
             return;
         }
     }
+}
+
+void SettingsView::escape()
+{
+    // What is being saved is not thrown away: changes typed meanwhile are kept on top of its answer.
+    const auto saving = [this] {
+        return m_cubit->state().status == SubmitStatus::submitting;
+    };
+    if (saving() || !m_cubit->dirty())
+        return;
+    confirmDiscard(this, [this, saving] {
+        if (!saving())
+            m_cubit->discard();
+    });
 }
 
 void SettingsView::render(const SettingsState &state)

@@ -44,6 +44,8 @@ private:
     enum class Audience { none, salesman, admin, other };
 
     void render(const SettingsState &state);
+    // Escape: unsaved changes are dropped (as the bar's "Discard" does) once the user agrees.
+    void escape();
     void buildSections();
     void groupChanged(const QString &group);
     void fillTallyCards(const QString &group);

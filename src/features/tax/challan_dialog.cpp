@@ -1,6 +1,8 @@
 #include "features/tax/challan_dialog.h"
 
+#include "features/tax/tax_statements_cubit.h"
 #include "shared/confirm_delete.h"
+#include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
@@ -47,17 +49,22 @@ qint64 challanAmount(const QString &text)
 ChallanDialog::ChallanDialog(const QString &period, const QString &today, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Challan for ") + period);
+    const QString title = QStringLiteral("Challan for ") + period;
+    setWindowTitle(title);
     setMinimumWidth(440);
     auto *column = new QVBoxLayout(this);
+    auto *heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("title"));
+    AppText::setRole(heading, AppText::Role::title);
+    column->addWidget(heading);
     auto *note = new QLabel(QStringLiteral("From the counterfoil of challan ITNS 281."), this);
     AppText::setRoles(note, {AppText::Role::muted, AppText::Role::caption});
     column->addWidget(note);
 
     m_bsr = numberBox();
     m_serial = numberBox();
-    m_date = new QLineEdit(today);
-    m_date->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    // Shown as every date of the program is, and only ever picked: what is sent is always a whole date.
+    m_date = new DateField(QStringLiteral("Date of deposit"), today, {}, this);
     m_tax = numberBox(QStringLiteral("₹ "));
     m_interest = numberBox();
     m_fee = numberBox();
@@ -72,11 +79,7 @@ ChallanDialog::ChallanDialog(const QString &period, const QString &today, QWidge
               Validators::pattern(QStringLiteral("Challan serial number"), QStringLiteral("^\\d{1,5}$"),
                                   QStringLiteral("1 to 5 digits"), true),
               this));
-    column->addWidget(
-        field(QStringLiteral("Date of deposit"), m_date,
-              Validators::pattern(QStringLiteral("Date of deposit"), QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"),
-                                  QStringLiteral("a date written like 2026-10-06"), true),
-              this));
+    column->addWidget(m_date);
     column->addWidget(
         field(QStringLiteral("Tax"), m_tax, Validators::number(QStringLiteral("Tax"), required), this));
     auto *pair = new QHBoxLayout;
@@ -101,6 +104,13 @@ ChallanDialog::ChallanDialog(const QString &period, const QString &today, QWidge
     FormKeys::buttonsLast(this, {cancel, m_add});
     FormKeys::focusFirstFieldOnShow(this);
     m_discardGuard = new DiscardGuard(this);
+    m_discardGuard->setSavingWhen([this] { return m_sentAt >= 0; });
+}
+
+void ChallanDialog::addThrough(std::shared_ptr<TaxStatementsCubit> cubit)
+{
+    m_cubit = std::move(cubit);
+    connect(m_cubit.get(), &HolderBase::changed, this, &ChallanDialog::answered);
 }
 
 void ChallanDialog::reject()
@@ -111,13 +121,38 @@ void ChallanDialog::reject()
 
 void ChallanDialog::add()
 {
-    if (validateForm(this, this))
+    if (m_sentAt >= 0 || !validateForm(this, this))
+        return;
+    if (!m_cubit) {
+        accept();
+        return;
+    }
+    if (m_cubit->state().busy)
+        return;
+    m_sentAt = m_cubit->state().revision;
+    m_add->setEnabled(false);
+    const ChallanInput in = input();
+    auto task = m_cubit->addChallan(in.bsrCode, in.challanNo, in.depositDate, in.tax, in.interest, in.fee);
+    Q_UNUSED(task);
+    answered();
+}
+
+void ChallanDialog::answered()
+{
+    if (m_sentAt < 0 || m_cubit->state().busy)
+        return;
+    // Each answer is published once with a new revision: the challan is added, or the page shows why not
+    // and the dialog keeps what was typed for another try.
+    const bool added = m_cubit->state().revision != m_sentAt && !m_cubit->state().error;
+    m_sentAt = -1;
+    m_add->setEnabled(true);
+    if (added)
         accept();
 }
 
 ChallanInput ChallanDialog::input() const
 {
-    return {m_bsr->text().trimmed(),      m_serial->text().trimmed(),        m_date->text().trimmed(),
+    return {m_bsr->text().trimmed(),      m_serial->text().trimmed(),        m_date->value(),
             challanAmount(m_tax->text()), challanAmount(m_interest->text()), challanAmount(m_fee->text())};
 }
 

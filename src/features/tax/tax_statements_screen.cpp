@@ -278,11 +278,8 @@ void TaxStatementsScreen::addChallan()
         return;
     auto *dialog =
         new ChallanDialog(s.quarter + QLatin1Char(' ') + taxYearLabel(s.taxYear), isoDate(m_today()), this);
-    auto cubit = m_cubit.shared();
-    openDialog(dialog, this, [dialog, cubit] {
-        const ChallanInput in = dialog->input();
-        cubit->addChallan(in.bsrCode, in.challanNo, in.depositDate, in.tax, in.interest, in.fee);
-    });
+    dialog->addThrough(m_cubit.shared());
+    openDialog(dialog, this);
 }
 
 void TaxStatementsScreen::gstr9()

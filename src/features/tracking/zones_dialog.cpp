@@ -125,6 +125,7 @@ ZonesDialog::ZonesDialog(Deps deps, std::shared_ptr<ListCubit<Geofence>> zones, 
     render();
     m_name->setFocus();
     m_discardGuard = new DiscardGuard(this);
+    m_discardGuard->setSavingWhen([this] { return m_zones->state().busy; });
 }
 
 ZonesDialog::~ZonesDialog() = default;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -236,6 +237,56 @@ TEST_F(MoneyListTest, EnterOnARowsDepositOpensOnlyTheDepositDialog)
     EXPECT_EQ(screen->findChild<QDialog *>()->windowTitle(), QStringLiteral("Deposit Cheque"));
     EXPECT_TRUE(backend.service.requestsTo("GET", QStringLiteral("/payments/p1")).isEmpty());
     EXPECT_EQ(paymentsOpened, 0);
+}
+
+// Shift+F10 and the menu key open the chosen cheque's row menu, as on the other lists: it offers what the
+// row's buttons do, and its "Deposit" opens the deposit dialog as the button does.
+TEST_F(MoneyListTest, TheMenuKeysOpenTheChequesRowMenu)
+{
+    backend.service.on(
+        "GET", QStringLiteral("/cheques"),
+        FakeAnswer::json(QJsonArray {cheque(QStringLiteral("p1"), 100, QStringLiteral("open"))}));
+    backend.service.on(
+        "GET", QStringLiteral("/bank-accounts"),
+        FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("b"), QStringLiteral("HDFC"))}));
+    test::ProgramKeys keys;
+    test::PageInWindow shown;
+    auto *screen =
+        shown.show(new ChequesScreen(CashBankDeps {backend.cashBank, backend.bus, backend.dialogs, {}, {}}));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QPushButton *>(QStringLiteral("Deposit")); }));
+    QTableView *view = screen->findChild<PagedDataTable *>()->tableView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+    } presses[] = {{"Menu", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.name);
+        QTest::keyClick(view, press.key, press.held);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        })) << "no row menu";
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            texts << a->text();
+        EXPECT_EQ(texts, (QStringList {QStringLiteral("Deposit"), QStringLiteral("Open")}));
+        if (press.key == Qt::Key_Menu) {
+            menu->close();
+            continue;
+        }
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (dialog = screen->findChild<QDialog *>()) && dialog->isVisible(); }));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Deposit Cheque"));
+    dialog->reject();
 }
 
 // Deposit on an open cheque, Ctrl+S in its dialog: the list is drawn again with the cheque closed, and the

@@ -15,6 +15,7 @@
 #include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/paged_list_pane.h"
+#include "support/escape_asks.h"
 #include "support/memory_prefs_store.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
@@ -40,6 +41,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 #include <xcb/xcb.h>
 
 namespace orvane {
@@ -202,6 +205,24 @@ TEST_F(ItemsScreens, AUnitTheFirmsListLacksIsShownAndKeptByAnUntouchedUpdate)
         dialog->reject();
 }
 
+// Escape while the item is being saved neither asks nor leaves; once the answer lands the form closes as
+// after any save, with the one item sent.
+TEST_F(ItemsScreens, EscapeWhileTheItemSavesWaitsForTheAnswer)
+{
+    backend.service.on(
+        "POST", QStringLiteral("/items"),
+        FakeAnswer::json(ItemsBackend::item(QStringLiteral("n1"), QStringLiteral("Basmati"))).heldBack());
+    test::expectEscapeWaitsForTheSave(
+        {[&]() -> QDialog * { return showItemForm(&page, services); },
+         [](QDialog *d) { return static_cast<ItemFormDialog *>(d)->box(QStringLiteral("name")); },
+         QStringLiteral("Basmati"), [](QDialog *d) { static_cast<ItemFormDialog *>(d)->save(false); },
+         [&] { return backend.service.release(); },
+         [&](const QPointer<QDialog> &d) {
+             return test::closed(d) && currentNoticeText(&page) == QStringLiteral("Item saved");
+         }});
+    EXPECT_EQ(backend.service.requestsTo("POST", QStringLiteral("/items")).size(), 1);
+}
+
 TEST_F(ItemsScreens, AssignCodeReplacesTheBoxWithElevenDigitsAndTheChoicesComeFromTheCatalog)
 {
     auto *dialog = showItemForm(&page, services);
@@ -331,6 +352,45 @@ TEST_F(ItemsScreens, ASalesmanIsNotOfferedStockAdjustmentEditOrDelete)
             ASSERT_TRUE(test::waitForQueuedWork()); // the rejected dialogs gone
         }
     }
+}
+
+// The menu key and Shift+F10 on an item's row open that row's menu, as on the other lists; its "View/Edit"
+// opens the item.
+TEST_F(ItemsScreens, TheMenuKeysOpenTheItemRowsMenu)
+{
+    ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
+    ASSERT_TRUE(shownWithList(tab));
+    QWidget *row = tab.findChild<QWidget *>(QStringLiteral("itemRow"));
+    ASSERT_NE(row, nullptr);
+    row->setFocus();
+    for (const auto &[name, key, held] :
+         {std::tuple {"Menu", Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)},
+          std::tuple {"Shift+F10", Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        SCOPED_TRACE(name);
+        QTest::keyClick(row, key, held);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        })) << "no row menu";
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            texts << a->text();
+        EXPECT_EQ(texts, (QStringList {QStringLiteral("View/Edit"), QStringLiteral("Delete")}));
+        if (key == Qt::Key_Menu) {
+            menu->close();
+            continue;
+        }
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+    QPointer<ItemFormDialog> dialog;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = tab.findChild<ItemFormDialog *>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->box(QStringLiteral("name"))->text(), QStringLiteral("Rice"));
+    dialog->reject();
 }
 
 TEST_F(ItemsScreens, WithoutStockMaintenanceTheProductsTabShowsPricesAndNoStockCommands)

@@ -680,8 +680,8 @@ TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
     keys.shortcuts.uninstall();
 }
 
-// The delete key on the loans deletes the chosen loan as on the other lists, asking first as its bin button
-// does; the shortcut sheet lists it there.
+// The delete key, and Delete on the row, delete the chosen loan as on the other lists, asking first as its
+// bin button does; the shortcut sheet lists the delete key there.
 TEST_F(LoansTest, TheDeleteKeyDeletesTheChosenLoanAfterAsking)
 {
     backend.service.on("DELETE", QStringLiteral("/loan-accounts/L2"), FakeAnswer::bare(204));
@@ -696,15 +696,32 @@ TEST_F(LoansTest, TheDeleteKeyDeletesTheChosenLoanAfterAsking)
         listed = listed || scope->commands().contains(AppCommand::delete_);
     EXPECT_TRUE(listed) << "the sheet lists the delete key on the loans";
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
-    QDialog *confirm = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (QDialog *d : window.findChildren<QDialog *>())
-            confirm = d->isVisible() ? d : confirm;
-        return confirm != nullptr;
-    }));
-    EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Delete loan account"));
-    confirm->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        const char *answer;
+    } presses[] = {{"Ctrl+D", Qt::Key_D, Qt::ControlModifier, "cancelButton"},
+                   {"Delete", Qt::Key_Delete, Qt::NoModifier, "confirmButton"}};
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.name);
+        QTest::keyClick(QApplication::focusWidget(), press.key, press.held);
+        QDialog *confirm = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (QDialog *d : window.findChildren<QDialog *>())
+                confirm = d->isVisible() ? d : confirm;
+            return confirm != nullptr;
+        })) << "the key asked nothing";
+        EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Delete loan account"));
+        confirm->findChild<QPushButton *>(QString::fromLatin1(press.answer))->click();
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (QDialog *d : window.findChildren<QDialog *>())
+                if (d->isVisible())
+                    return false;
+            return true;
+        }));
+    }
     EXPECT_TRUE(test::waitUntil([&] {
         return !backend.service.requestsTo("DELETE", QStringLiteral("/loan-accounts/L2")).isEmpty();
     }));

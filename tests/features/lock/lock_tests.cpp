@@ -338,6 +338,7 @@ TEST(LockCubitTest, ForgotClearsOnlyWhenTheStoreAgrees)
 } // namespace orvane
 
 #include "features/lock/pin_dialog.h"
+#include "support/escape_asks.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -365,6 +366,22 @@ TEST(PinDialogTest, ChecksTheConfirmationThenSetsThePin)
     ASSERT_TRUE(test::waitUntil([&] { return rig.lock->state().hasPin; }));
     EXPECT_TRUE(test::waitUntil([&] { return !guard || !guard->isVisible(); }));
     EXPECT_TRUE(test::runTask(rig.store->check(QStringLiteral("1357"))));
+}
+
+// Escape on digits typed into the PIN dialog asks before dropping them, as every form does; an untouched
+// dialog closes at once.
+TEST(PinDialogTest, EscapeAsksOnlyAfterTyping)
+{
+    LockRig rig;
+    QWidget host;
+    host.show();
+    for (const bool pinIsSet : {false, true}) {
+        SCOPED_TRACE(pinIsSet ? "Change PIN" : "Set PIN");
+        test::expectEscapeAsksOnlyAfterTyping(
+            {[&]() -> QDialog * { return showPinDialog(&host, rig.lock, pinIsSet, false); },
+             [](QDialog *d) { return static_cast<PinDialog *>(d)->newBox(); }, QStringLiteral("1234")});
+    }
+    EXPECT_FALSE(rig.lock->state().hasPin) << "a dropped PIN was set";
 }
 
 } // namespace

@@ -513,6 +513,41 @@ TEST_F(PartiesScreenTest, TheNewRecordKeyOpensThePartyDialog)
     keys.shortcuts.uninstall();
 }
 
+// The payment key records a payment with the chosen party, as it does on the other lists: money to come in
+// from a party that owes, to go out to one that is owed. With no party chosen it opens nothing.
+TEST_F(PartiesScreenTest, ThePaymentKeyRecordsAPaymentWithTheChosenParty)
+{
+    test::ProgramKeys keys;
+    backend.service.on(
+        "GET", u"/parties"_s,
+        FakeAnswer::json(QJsonArray {PartiesBackend::party(u"a"_s, u"Asha"_s, {{u"balance"_s, 500}}),
+                                     PartiesBackend::party(u"b"_s, u"Bina"_s, {{u"balance"_s, -300}})}));
+    backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(txnsFor(u"a1"_s)));
+    backend.service.on("GET", u"/parties/b/transactions"_s, FakeAnswer::json(txnsFor(u"b1"_s)));
+    QStringList opened;
+    PartiesScreen::Services services {PartyDialogServices {backend.parties, nullptr, nullptr, nullptr},
+                                      &backend.bus, files, [] { return u"Firm"_s; },
+                                      [](const QString &) {
+                                      }};
+    services.payment = [&opened](QWidget *, QString type, std::optional<QString> partyId,
+                                 std::optional<QString> paymentId) {
+        opened << (type + u"|"_s + partyId.value_or(u"-"_s) + u"|"_s + paymentId.value_or(u"-"_s));
+    };
+    PartiesScreen screen(std::move(services), std::nullopt);
+    screen.resize(1280, 720);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(waitUntil([&] { return screen.holder().state().selected().has_value(); }));
+    screen.searchBox()->setFocus();
+    QTest::keyClick(screen.searchBox(), Qt::Key_F8);
+    screen.holder().add(PartySelected {u"b"_s});
+    ASSERT_TRUE(waitUntil([&] { return screen.holder().state().selected()->id == u"b"_s; }));
+    QTest::keyClick(screen.searchBox(), Qt::Key_F8);
+    EXPECT_EQ(opened, (QStringList {u"in|a|-"_s, u"out|b|-"_s}));
+    keys.shortcuts.uninstall();
+}
+
 TEST_F(PartiesScreenTest, FromTheSearchTheDownKeyReachesTheRowsAndSpaceSelects)
 {
     backend.service.on("GET", u"/parties"_s,

@@ -7,6 +7,7 @@
 #include "features/parties/party_form_dialog.h"
 #include "shared/field_validator.h"
 #include "shared/notices.h"
+#include "support/escape_asks.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -769,6 +770,22 @@ TEST_F(PartyDialogKeysTest, EscapeOnATypedPartyAsksBeforeDiscarding)
     QTest::keyClick(box(u"Party Name *"_s), Qt::Key_Escape);
     EXPECT_EQ(question(), nullptr);
     EXPECT_TRUE(waitUntil([this] { return !dialog; })) << "the fresh form closes at once";
+}
+
+// Escape while the party is being saved neither asks nor leaves; once the answer lands the form closes as
+// after any save, with the one party sent.
+TEST_F(PartyDialogKeysTest, EscapeWhileThePartySavesWaitsForTheAnswer)
+{
+    backend.service.on("POST", u"/parties"_s,
+                       FakeAnswer::json(PartiesBackend::party(u"p1"_s, u"Asha Traders"_s)).heldBack());
+    expectEscapeWaitsForTheSave({[this]() -> QDialog * { return open(); },
+                                 [this](QDialog *) { return box(u"Party Name *"_s); }, u"Asha Traders"_s,
+                                 [](QDialog *d) { static_cast<PartyFormDialog *>(d)->mainButton()->click(); },
+                                 [this] { return backend.service.release(); },
+                                 [this](const QPointer<QDialog> &d) {
+                                     return closed(d) && currentNoticeText(&host) == u"Party saved"_s;
+                                 }});
+    EXPECT_EQ(backend.service.requestsTo("POST", u"/parties"_s).size(), 1);
 }
 
 } // namespace

@@ -348,5 +348,29 @@ TEST_F(TenantDialogTest, EscapeAsksOnlyAfterTyping)
     dialog = nullptr;
 }
 
+// Escape while the business is being signed up neither asks nor leaves: the sign-up ends as ever, closing
+// with its notice on the console.
+TEST_F(TenantDialogTest, EscapeWhileSigningUpWaitsForTheAnswer)
+{
+    backend.service.on("POST", u"/platform/tenants"_s,
+                       FakeAnswer::json(tenantJson(u"9"_s, u"Acme Traders"_s)).heldBack());
+    delete dialog;
+    test::expectEscapeWaitsForTheSave(
+        {[&]() -> QDialog * {
+             dialog = new TenantDialog(cubit, &console);
+             fill(u"secret-12"_s);
+             dialog->show();
+             return dialog;
+         },
+         [](QDialog *d) { return static_cast<TenantDialog *>(d)->firmName(); }, u"Acme Traders"_s,
+         [](QDialog *d) { static_cast<TenantDialog *>(d)->save(); },
+         [&] { return backend.service.release(); },
+         [&](const QPointer<QDialog> &d) {
+             return test::closed(d) && currentNoticeText(&console).startsWith(u"Business signed up."_s);
+         }});
+    dialog = nullptr;
+    EXPECT_EQ(backend.service.requestsTo("POST", u"/platform/tenants"_s).size(), 1);
+}
+
 } // namespace
 } // namespace orvane::test

@@ -3,10 +3,13 @@
 #include "features/settings/settings_view.h"
 #include "settings_rig.h"
 #include "shared/notices.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -255,6 +259,50 @@ TEST(SettingsControlsTest, APartyFieldNameTypedBackStaysDirtyUntilDiscarded)
     s.screen->view()->discardButton()->click();
     EXPECT_FALSE(s.barShown());
     EXPECT_EQ(s.box(u"Field 1 name"_s)->text(), u"Route"_s);
+}
+
+// Escape with unsaved changes asks "Discard changes?" as every form does: "Keep Editing" keeps what was
+// typed, "Discard" puts the saved values back. With nothing changed it asks nothing.
+TEST(SettingsControlsTest, EscapeWithUnsavedChangesAsksBeforeDroppingThem)
+{
+    test::SettingsRig s;
+    test::ProgramKeys keys;
+    s.open(kDailyBackup, u"general"_s);
+    s.screen->show();
+    QApplication::setActiveWindow(s.screen.get());
+    const auto question = [&]() -> QDialog * {
+        for (auto *asked : s.screen->findChildren<QDialog *>(u"confirmDialog"_s)) {
+            if (asked->isVisible())
+                return asked;
+        }
+        return nullptr;
+    };
+    QLineEdit *keep = s.box(u"Keep the latest"_s);
+    ASSERT_NE(keep, nullptr);
+    keep->setFocus();
+    QTest::keyClick(keep, Qt::Key_Escape);
+    EXPECT_EQ(question(), nullptr) << "asked with nothing changed";
+
+    s.typeInto(keep, u"30"_s);
+    ASSERT_TRUE(s.barShown());
+    for (const char *answer : {"cancelButton", "confirmButton"}) {
+        SCOPED_TRACE(answer);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QDialog *asked = question();
+        ASSERT_NE(asked, nullptr) << "Escape did nothing with unsaved changes";
+        EXPECT_EQ(asked->windowTitle(), u"Discard changes?"_s);
+        asked->findChild<QPushButton *>(QString::fromLatin1(answer))->click();
+        ASSERT_TRUE(test::waitUntil([&] { return question() == nullptr; }));
+        if (std::string_view(answer) == "cancelButton") {
+            EXPECT_TRUE(s.barShown());
+            EXPECT_EQ(keep->text(), u"30"_s);
+            EXPECT_EQ(s.draft().autoBackupKeep, 30);
+        }
+    }
+    EXPECT_FALSE(s.barShown());
+    EXPECT_EQ(s.draft().autoBackupKeep, 7);
+    EXPECT_EQ(s.box(u"Keep the latest"_s)->text(), u"7"_s);
+    EXPECT_TRUE(s.rig.service.requestsTo("PATCH", u"/firm"_s).isEmpty());
 }
 
 // ---- links and the save bar ----

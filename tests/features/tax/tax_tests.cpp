@@ -9,6 +9,8 @@
 #include "features/tax/tax_periods.h"
 #include "features/tax/tax_statements_cubit.h"
 #include "features/tax/tax_statements_screen.h"
+#include "shared/date_field.h"
+#include "shared/design/app_text.h"
 #include "shared/field_validator.h"
 #include "shared/file_dialogs.h"
 #include "shared/notices.h"
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -334,7 +337,6 @@ TEST(ChallanFormTest, FieldsCheckThemselvesAndAmountsAreWholeRupees)
         {"bsr", "051000", "BSR code must be 7 digits"},
         {"bsr", "0510002", std::nullopt},
         {"serial", "123456", "Challan serial number must be 1 to 5 digits"},
-        {"date", "07/07/2026", "Date of deposit must be a date written like 2026-10-06"},
         {"interest", "", std::nullopt},
     };
     for (const auto &c : cases) {
@@ -343,7 +345,6 @@ TEST(ChallanFormTest, FieldsCheckThemselvesAndAmountsAreWholeRupees)
         QLineEdit *box = QString::fromLatin1(c.field) == QLatin1String("tax") ? dialog.tax()
             : QString::fromLatin1(c.field) == QLatin1String("bsr")            ? dialog.bsrCode()
             : QString::fromLatin1(c.field) == QLatin1String("serial")         ? dialog.challanNo()
-            : QString::fromLatin1(c.field) == QLatin1String("date")           ? dialog.depositDate()
                                                                               : dialog.interest();
         box->setText(QString::fromUtf8(c.typed));
         auto *validator = box->findChild<FieldValidator *>();
@@ -358,7 +359,6 @@ TEST(ChallanFormTest, FieldsCheckThemselvesAndAmountsAreWholeRupees)
     }
     ChallanDialog dialog(QStringLiteral("Q1 2026-27"), QStringLiteral("2026-07-15"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Challan for Q1 2026-27"));
-    EXPECT_EQ(dialog.depositDate()->text(), QStringLiteral("2026-07-15"));
     dialog.bsrCode()->setText(QStringLiteral(" 0510002 "));
     dialog.tax()->setText(QStringLiteral("₹ 12,500"));
     const ChallanInput in = dialog.input();
@@ -553,7 +553,7 @@ TEST_F(TaxTest, NewRecordAddsAChallanAndSaveSavesTheDeductorFromTheKeyboard)
     dialog->bsrCode()->setText(QStringLiteral("1234567"));
     dialog->challanNo()->setText(QStringLiteral("42"));
     dialog->tax()->setText(QStringLiteral("500"));
-    dialog->accept();
+    dialog->addButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", "/tax-statements/challans") == 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return !screen.cubit().state().busy; }));
     EXPECT_TRUE(test::waitUntil([&] { return screen.focusWidget() == screen.challansCard()->addButton(); }));
@@ -572,6 +572,95 @@ TEST(ChallanDialogKeys, EscapeAsksOnlyAfterTyping)
              return dialog;
          },
          [](QDialog *d) { return static_cast<ChallanDialog *>(d)->tax(); }, QStringLiteral("12500")});
+}
+
+// The dialog names itself above its fields as its window does, and shows its date as every date of the
+// program is shown; what it sends stays "yyyy-MM-dd", and a day picked from the calendar replaces it.
+TEST(ChallanDialogKeys, ShowsItsTitleAndItsDateAsTheProgramDoes)
+{
+    QWidget host;
+    host.show();
+    DateField::setPickerForTests([](QWidget *, const QDate &) { return QDate(2026, 8, 1); });
+    auto *dialog = new ChallanDialog(QStringLiteral("Q1 2026-27"), QStringLiteral("2026-07-15"), &host);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QLineEdit *date = nullptr;
+    for (auto *box : dialog->findChildren<QLineEdit *>()) {
+        if (box->accessibleName() == QStringLiteral("Date of deposit"))
+            date = box;
+    }
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->text(), QStringLiteral("15/07/2026"));
+    EXPECT_EQ(dialog->input().depositDate, QStringLiteral("2026-07-15"));
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_Space);
+    EXPECT_EQ(date->text(), QStringLiteral("01/08/2026"));
+    EXPECT_EQ(dialog->input().depositDate, QStringLiteral("2026-08-01"));
+    DateField::setPickerForTests({});
+    QLabel *heading = nullptr;
+    for (auto *label : dialog->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text() == QStringLiteral("Challan for Q1 2026-27"))
+            heading = label;
+    }
+    ASSERT_NE(heading, nullptr) << "the dialog shows no title";
+    EXPECT_TRUE(AppText::has(heading, AppText::Role::title));
+    delete dialog;
+}
+
+// Escape while the challan is being added neither asks nor leaves; once it is added the dialog closes, with
+// the one challan sent.
+TEST_F(TaxTest, EscapeWhileTheChallanIsAddedWaitsForTheAnswer)
+{
+    rig.service.on("POST", QStringLiteral("/tax-statements/challans"),
+                   FakeAnswer::json(QJsonObject {}).heldBack());
+    FakeDialogs dialogs;
+    TaxStatementsScreen screen(repository, dialogs, [] { return kJuly15; });
+    screen.resize(1100, 900);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit().state().status == LoadStatus::success; }));
+    test::expectEscapeWaitsForTheSave(
+        {[&]() -> QDialog * {
+             screen.addChallan();
+             return screen.findChild<ChallanDialog *>();
+         },
+         [](QDialog *d) { return static_cast<ChallanDialog *>(d)->tax(); }, QStringLiteral("12500"),
+         [](QDialog *d) {
+             auto *dialog = static_cast<ChallanDialog *>(d);
+             dialog->bsrCode()->setText(QStringLiteral("0510002"));
+             dialog->challanNo()->setText(QStringLiteral("42"));
+             dialog->addButton()->click();
+         },
+         [&] { return rig.service.release(); },
+         [&](const QPointer<QDialog> &d) {
+             return test::closed(d) && currentNoticeText(&screen) == QStringLiteral("Challan added");
+         }});
+    EXPECT_EQ(requestsTo("POST", "/tax-statements/challans"), 1);
+}
+
+// A challan the server refuses keeps the dialog open with what was typed, for another try.
+TEST_F(TaxTest, ARefusedChallanKeepsTheDialogAndWhatWasTyped)
+{
+    rig.service.on("POST", QStringLiteral("/tax-statements/challans"),
+                   FakeAnswer::error(400, QStringLiteral("This challan is already recorded")));
+    FakeDialogs dialogs;
+    TaxStatementsScreen screen(repository, dialogs, [] { return kJuly15; });
+    screen.resize(1100, 900);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit().state().status == LoadStatus::success; }));
+    screen.addChallan();
+    QPointer<ChallanDialog> dialog = screen.findChild<ChallanDialog *>();
+    ASSERT_FALSE(dialog.isNull());
+    dialog->bsrCode()->setText(QStringLiteral("0510002"));
+    dialog->challanNo()->setText(QStringLiteral("42"));
+    dialog->tax()->setText(QStringLiteral("12500"));
+    dialog->addButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", "/tax-statements/challans") == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.cubit().state().busy; }));
+    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("This challan is already recorded"));
+    ASSERT_FALSE(test::closed(QPointer<QDialog>(dialog.data()))) << "the refused challan was dropped";
+    EXPECT_EQ(dialog->tax()->text(), QStringLiteral("12500"));
+    EXPECT_TRUE(dialog->addButton()->isEnabled()) << "it can be tried again";
+    delete dialog.data();
 }
 
 } // namespace

@@ -312,5 +312,33 @@ TEST_F(TeamScreenTest, EscapeAsksOnlyWhileAZoneIsTypedButNotAdded)
     zones->close();
 }
 
+// Escape while a typed zone is being added neither asks nor leaves; once the zone is stored the dialog
+// clears its name as after any add.
+TEST_F(TeamScreenTest, EscapeWhileAZoneIsAddedWaitsForTheAnswer)
+{
+    rig.service.on("POST", u"/locations/geofences"_s, FakeAnswer::json(kShop, 201).heldBack());
+    auto zones = loadedZones();
+    QWidget host;
+    host.show();
+    expectEscapeWaitsForTheSave(
+        {[&]() -> QDialog * {
+             auto *dialog = new ZonesDialog({rig.repository, MapView::Options {}}, zones, &host);
+             dialog->show();
+             return dialog;
+         },
+         [](QDialog *d) { return static_cast<ZonesDialog *>(d)->nameField(); }, u"Warehouse"_s,
+         [](QDialog *d) {
+             auto *dialog = static_cast<ZonesDialog *>(d);
+             QTest::mouseClick(dialog->map(), Qt::LeftButton, {}, dialog->map()->rect().center());
+             dialog->addButton()->click();
+         },
+         [&] { return rig.service.release(); },
+         [](const QPointer<QDialog> &d) {
+             return !closed(d) && static_cast<ZonesDialog *>(d.data())->nameField()->text().isEmpty();
+         }});
+    EXPECT_EQ(rig.service.requestsTo("POST", u"/locations/geofences"_s).size(), 1);
+    zones->close();
+}
+
 } // namespace
 } // namespace orvane::test
