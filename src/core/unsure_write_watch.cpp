@@ -12,7 +12,7 @@ namespace orvane {
 namespace {
 
 // Asking again grows slower while the service stays away, up to this.
-constexpr std::chrono::milliseconds kLongestRetry {60000};
+constexpr std::chrono::milliseconds kLongestRetry {30000};
 
 } // namespace
 
