@@ -31,9 +31,9 @@ class TokenStore;
 // The one client of the service's REST interface. Adds the access token to every request, turns every
 // failure into an ApiException, answers GETs from the offline cache when the server cannot be reached, and
 // keeps a flag telling whether the last tracked exchange got through (an answered write counts too). A write
-// that got no answer is in doubt until an exchange that set out after it is answered. A request belongs to the RequestScope
-// current when it is made: cancelling that scope aborts it. Requests still under way when the client is
-// destroyed are aborted too; either way the awaiting coroutine resumes with an ApiException.
+// that got no answer is in doubt until an exchange that set out after it is answered. A request belongs to
+// the RequestScope current when it is made: cancelling that scope aborts it. Requests still under way when
+// the client is destroyed are aborted too; either way the awaiting coroutine resumes with an ApiException.
 class ApiClient : public QObject
 {
     Q_OBJECT
