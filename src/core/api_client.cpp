@@ -193,13 +193,19 @@ QUrl ApiClient::urlFor(const QString &path, const QueryMap &query) const
     return url;
 }
 
-void ApiClient::setOnline(bool online, quint64 sent)
+void ApiClient::answered(quint64 sent)
 {
-    if (online && m_doubtFrom && sent > *m_doubtFrom) {
+    if (m_doubtFrom && sent > *m_doubtFrom) {
         m_doubtFrom.reset();
         QMetaObject::invokeMethod(
             this, [this] { Q_EMIT answeredAfterDoubt(); }, Qt::QueuedConnection);
     }
+}
+
+void ApiClient::setOnline(bool online, quint64 sent)
+{
+    if (online)
+        answered(sent);
     // An answer to a request sent before the connection went (or came back) can arrive after a later
     // request's: the later one is the newer news.
     if (sent < m_onlineFrom)
@@ -368,8 +374,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendWithToken(QByteArray verb, QString
         const quint64 sent = ++m_sent;
         Answer answer =
             co_await exchange(verb, path, query, body, key, token, ticket, rawBody, true, receive);
-        // An answered write shows the server reachable as much as a read does: "No connection" goes.
-        setOnline(true, sent);
+        // An answered write ends a doubt; the online flag follows the reads and the bills only.
+        answered(sent);
         if (RequestScope *owner = ticket.scope(); owner && !key.isEmpty())
             owner->endPost(path, key, true);
         co_return answer;
@@ -378,7 +384,6 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendWithToken(QByteArray verb, QString
     }
     if (RequestScope *owner = ticket.scope(); owner && !key.isEmpty())
         owner->endPost(path, key, false);
-    // A write that found no connection leaves the flag as it was: only the reads and the bills track it.
     throw ApiException::from(failure);
 }
 

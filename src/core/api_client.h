@@ -30,7 +30,7 @@ class TokenStore;
 
 // The one client of the service's REST interface. Adds the access token to every request, turns every
 // failure into an ApiException, answers GETs from the offline cache when the server cannot be reached, and
-// keeps a flag telling whether the last tracked exchange got through (an answered write counts too). A write
+// keeps a flag telling whether the last tracked exchange got through (reads and bills only). A write
 // that got no answer is in doubt until an exchange that set out after it is answered. A request belongs to
 // the RequestScope current when it is made: cancelling that scope aborts it. Requests still under way when
 // the client is destroyed are aborted too; either way the awaiting coroutine resumes with an ApiException.
@@ -141,6 +141,8 @@ private:
     ApiException failureOf(std::exception_ptr failure, quint64 sent);
     // A write that went out failed without telling whether it was carried out.
     void doubtWrite();
+    // The exchange that went out `sent`-th was answered: a write in doubt before it is settled.
+    void answered(quint64 sent);
 
     TokenStore *m_tokens;
     ResponseCache *m_cache;

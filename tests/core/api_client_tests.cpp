@@ -314,7 +314,7 @@ TEST_F(ApiClientTest, OnlineFlagIsAnnouncedOncePerChange)
     const QUrl live = service.base();
     rig.pointAt(FakeService::refusedBase());
     QSignalSpy announcedNow(rig.client.get(), &ApiClient::onlineChanged);
-    // A write that found no connection leaves the flag as it was.
+    // Writes never touch the flag.
     EXPECT_TRUE(failureOf(rig.client->post(QStringLiteral("/items"))).offline());
     EXPECT_TRUE(rig.client->online());
     failureOf(rig.client->get(QStringLiteral("/parties")));

@@ -410,23 +410,3 @@ TEST_F(SyncCubitTest, NotesKeptBillsDiscardsAndMirrorsTheOnlineFlag)
     ASSERT_TRUE(waitUntil([&] { return !second->state().online; }));
     second->close();
 }
-
-// "No connection" goes as soon as the service answers any request, a write as much as a read (a sale saved
-// from the editor, a party changed), not only at the next read or sync.
-TEST_F(SyncCubitTest, NoConnectionGoesWithTheFirstAnsweredRequestOfAnyKind)
-{
-    service.on("GET", QStringLiteral("/parties"), FakeAnswer::drop());
-    for (const QByteArray &verb :
-         {QByteArrayLiteral("POST"), QByteArrayLiteral("PUT"), QByteArrayLiteral("DELETE")})
-        service.on(verb, QStringLiteral("/parties/p1"), FakeAnswer::json(QJsonObject {}));
-    auto cubit = make();
-    ASSERT_TRUE(cubit->state().online);
-    for (const QByteArray &verb :
-         {QByteArrayLiteral("POST"), QByteArrayLiteral("PUT"), QByteArrayLiteral("DELETE")}) {
-        EXPECT_THROW(runTask(rig.client->get(QStringLiteral("/parties"))), ApiException) << verb.constData();
-        ASSERT_TRUE(waitUntil([&] { return !cubit->state().online; })) << verb.constData();
-        runTask(rig.client->sendJson(verb, QStringLiteral("/parties/p1"), "{}"));
-        EXPECT_TRUE(waitUntil([&] { return cubit->state().online; })) << verb.constData();
-    }
-    cubit->close();
-}
