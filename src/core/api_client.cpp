@@ -73,6 +73,23 @@ private:
     bool m_woken = false;
 };
 
+// Counts an exchange as under way for as long as it lives; the count outlives the client.
+class UnderWay
+{
+public:
+    explicit UnderWay(std::shared_ptr<int> count)
+        : m_count(std::move(count))
+    {
+        ++*m_count;
+    }
+    ~UnderWay() { --*m_count; }
+    UnderWay(const UnderWay &) = delete;
+    UnderWay &operator=(const UnderWay &) = delete;
+
+private:
+    std::shared_ptr<int> m_count;
+};
+
 HttpFailure cancelled()
 {
     return HttpFailure(HttpFailure::Kind::Cancelled, std::nullopt, {}, QStringLiteral("request cancelled"));
@@ -92,6 +109,21 @@ bool isConnectionError(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A request that failed so was never sent.
+bool neverLeft(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
         return true;
     default:
         return false;
@@ -161,8 +193,19 @@ QUrl ApiClient::urlFor(const QString &path, const QueryMap &query) const
     return url;
 }
 
+void ApiClient::answered(quint64 sent)
+{
+    if (m_doubtFrom && sent > *m_doubtFrom) {
+        m_doubtFrom.reset();
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT answeredAfterDoubt(); }, Qt::QueuedConnection);
+    }
+}
+
 void ApiClient::setOnline(bool online, quint64 sent)
 {
+    if (online)
+        answered(sent);
     // An answer to a request sent before the connection went (or came back) can arrive after a later
     // request's: the later one is the newer news.
     if (sent < m_onlineFrom)
@@ -174,6 +217,14 @@ void ApiClient::setOnline(bool online, quint64 sent)
     // Heard after the step that changed it has finished.
     QMetaObject::invokeMethod(
         this, [this, online] { Q_EMIT onlineChanged(online); }, Qt::QueuedConnection);
+}
+
+void ApiClient::doubtWrite()
+{
+    // Only an exchange that sets out from now on can tell what the write did.
+    m_doubtFrom = m_sent;
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT writeInDoubt(); }, Qt::QueuedConnection);
 }
 
 ApiException ApiClient::failureOf(std::exception_ptr failure, quint64 sent)
@@ -204,6 +255,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
     // An owner that went away while the token was read sends nothing.
     if (ticket.ended())
         throw cancelled();
+    const UnderWay underWay(m_underWay);
     QNetworkRequest request(urlFor(path, query));
     request.setRawHeader("Accept", "application/json");
     if (token)
@@ -259,8 +311,14 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
 
     co_await ReplyDone(raw);
     // Gone unfinished: the client itself is being destroyed.
-    if (!hold.reply || *aborted || ticket.ended())
+    if (!hold.reply)
         throw cancelled();
+    const bool write = verb != "GET";
+    if (*aborted || ticket.ended()) {
+        if (write && *aborted)
+            doubtWrite();
+        throw cancelled();
+    }
     timer->stop();
 
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -272,9 +330,14 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
     using Kind = HttpFailure::Kind;
     if (*connectTimedOut)
         throw HttpFailure(Kind::ConnectTimeout, std::nullopt, {}, QStringLiteral("connect time-out"));
+    const bool receiveTimedOut = error == QNetworkReply::OperationCanceledError;
+    // A write that may have reached the server and got no answer, or a server fault for one, may have
+    // landed; one refused a connection or a secure one never left.
+    if (write && (status ? *status >= 500 : !neverLeft(error)))
+        doubtWrite();
     if (isConnectionError(error))
         throw HttpFailure(Kind::Connection, std::nullopt, {}, raw->errorString());
-    if (error == QNetworkReply::OperationCanceledError) // ended by the transfer (receive) time-out
+    if (receiveTimedOut) // ended by the transfer (receive) time-out
         throw HttpFailure(Kind::ReceiveTimeout, std::nullopt, {}, raw->errorString());
     if (error == QNetworkReply::SslHandshakeFailedError)
         throw HttpFailure(Kind::BadCertificate, std::nullopt, {}, raw->errorString());
@@ -308,8 +371,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendWithToken(QByteArray verb, QString
     std::exception_ptr failure;
     try {
         const std::optional<QString> token = co_await m_tokens->read();
+        const quint64 sent = ++m_sent;
         Answer answer =
             co_await exchange(verb, path, query, body, key, token, ticket, rawBody, true, receive);
+        // An answered write ends a doubt; the online flag follows the reads and the bills only.
+        answered(sent);
         if (RequestScope *owner = ticket.scope(); owner && !key.isEmpty())
             owner->endPost(path, key, true);
         co_return answer;

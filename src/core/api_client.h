@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -29,9 +30,10 @@ class TokenStore;
 
 // The one client of the service's REST interface. Adds the access token to every request, turns every
 // failure into an ApiException, answers GETs from the offline cache when the server cannot be reached, and
-// keeps a flag telling whether the last tracked exchange got through. A request belongs to the RequestScope
-// current when it is made: cancelling that scope aborts it. Requests still under way when the client is
-// destroyed are aborted too; either way the awaiting coroutine resumes with an ApiException.
+// keeps a flag telling whether the last tracked exchange got through (reads and bills only). A write
+// that got no answer is in doubt until an exchange that set out after it is answered. A request belongs to
+// the RequestScope current when it is made: cancelling that scope aborts it. Requests still under way when
+// the client is destroyed are aborted too; either way the awaiting coroutine resumes with an ApiException.
 class ApiClient : public QObject
 {
     Q_OBJECT
@@ -91,6 +93,11 @@ public:
     QCoro::Task<QString> scope();
 
     bool online() const { return m_online; }
+    // A write went out and no answer told whether it was carried out, and no exchange that set out after
+    // it has been answered yet.
+    bool inDoubt() const { return m_doubtFrom.has_value(); }
+    // Exchanges with the server under way.
+    int underWay() const { return *m_underWay; }
     SyncQueue &queue() const { return *m_queue; }
     ResponseCache &cache() const { return *m_cache; }
     TokenStore &tokens() const { return *m_tokens; }
@@ -98,6 +105,12 @@ public:
 Q_SIGNALS:
     // Announces every change of online(); queued, so it arrives after the step that caused it.
     void onlineChanged(bool online);
+    // A write went out and no answer told whether it was carried out: the connection was lost after it was
+    // sent, its answer took too long, the server failed or it was aborted. Queued.
+    void writeInDoubt();
+    // The server answered an exchange that set out after the last write in doubt: what it holds now
+    // includes whatever that write did. Queued.
+    void answeredAfterDoubt();
 
 private:
     struct Answer
@@ -126,6 +139,10 @@ private:
     void setOnline(bool online, quint64 sent);
     // The error an exchange that went out `sent`-th failed with; one that found no connection says so.
     ApiException failureOf(std::exception_ptr failure, quint64 sent);
+    // A write that went out failed without telling whether it was carried out.
+    void doubtWrite();
+    // The exchange that went out `sent`-th was answered: a write in doubt before it is settled.
+    void answered(quint64 sent);
 
     TokenStore *m_tokens;
     ResponseCache *m_cache;
@@ -136,6 +153,8 @@ private:
     bool m_online = true;
     quint64 m_sent = 0;       // exchanges that have set out, counted
     quint64 m_onlineFrom = 0; // the exchange the online flag was last learned from
+    std::optional<quint64> m_doubtFrom; // the exchanges set out when the last write in doubt failed
+    std::shared_ptr<int> m_underWay = std::make_shared<int>(0); // outlives the client for its exchanges
 };
 
 // An answer's text decoded as the client decodes every answer: an empty text reads null; a text that is not

@@ -159,6 +159,11 @@ bool ApiException::transient() const
     return m_status && (*m_status >= 500 || isSessionOrRateStatus(*m_status));
 }
 
+bool ApiException::mayHaveLanded() const
+{
+    return m_offline || m_receiveTimedOut || (m_status && *m_status >= 500);
+}
+
 ApiException ApiException::withStatus(std::optional<int> status) const
 {
     ApiException copy = *this;

@@ -32,6 +32,9 @@ public:
     // The failure says nothing about the request itself: no connection, a lapsed session or missing
     // permission, a server fault or a slow answer.
     bool transient() const;
+    // The request may have been carried out though no answer said so: no answer came (the connection was
+    // lost, the answer took too long) or the server failed while answering.
+    bool mayHaveLanded() const;
 
     const char *what() const noexcept override { return m_what.constData(); }
 

@@ -12,7 +12,8 @@
 namespace orvane {
 
 // A list loaded through a loader, reloaded whenever one of the followed data topics is announced, and
-// changed one action at a time, each followed by a reload. Every failure becomes a message. The loader's and
+// changed one action at a time, each followed by a reload, as is a failed one that may have landed. Every
+// failure becomes a message. The loader's and
 // the actions' requests belong to the holder: closing it aborts them.
 template<typename T>
 class ListCubit : public Cubit<ListState<T>>
@@ -78,6 +79,10 @@ public:
         ApiResult<void> done = co_await attempt(start);
         if (!done) {
             report(done.message());
+            // A change whose answer never came, or that the server failed on, may have landed all the same:
+            // the list reads again. One the server refused changed nothing.
+            if (done.error().mayHaveLanded() && !this->isClosed())
+                co_await load();
             co_return false;
         }
         co_await load();

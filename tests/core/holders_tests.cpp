@@ -336,4 +336,49 @@ TEST(ListCubitOverTheClient, AnUnreadableSecureStoreIsSaidPlainly)
     EXPECT_EQ(cubit->state().items, (QList<int> {1, 2}));
 }
 
+// An action whose outcome is unknown (no answer came, the server failed) may have landed: the list reads
+// again and shows what the server holds. One the server refused changed nothing: the row stays, with its
+// sentence.
+QCoro::Task<> deleteListed(ApiClient &api, QString id)
+{
+    co_await api.del(QStringLiteral("/items/") + id);
+}
+
+TEST(ListCubitOverTheClient, AFailedActionReadsAgainUnlessTheServerRefusedIt)
+{
+    struct Case
+    {
+        const char *name;
+        FakeAnswer answer;
+        QList<int> shown;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {"connection lost", FakeAnswer::drop(), {2}, std::nullopt},
+        {"server fault", FakeAnswer::error(500, QStringLiteral("Server down")), {2}, std::nullopt},
+        {"refused",
+         FakeAnswer::error(409, QStringLiteral("Payments are linked")),
+         {1, 2},
+         QStringLiteral("Payments are linked")},
+    };
+    for (const Case &c : cases) {
+        SignedInRig rig;
+        rig.service.onSequence("GET", QStringLiteral("/items"),
+                               {FakeAnswer::json(QJsonArray {1, 2}), FakeAnswer::json(QJsonArray {2})});
+        rig.service.on("DELETE", QStringLiteral("/items/1"), c.answer);
+        auto cubit = std::make_shared<ListCubit<int>>([&rig] { return listedIds(rig.api); });
+        runTask(cubit->load());
+        EXPECT_FALSE(runTask(cubit->run([&rig] { return deleteListed(rig.api, QStringLiteral("1")); })))
+            << c.name;
+        ASSERT_TRUE(rig.service.settle()) << c.name;
+        EXPECT_EQ(cubit->state().items, c.shown) << c.name;
+        EXPECT_EQ(cubit->state().errorRev, 1) << c.name; // the failure was told
+        EXPECT_EQ(cubit->state().error, c.message) << c.name;
+        EXPECT_FALSE(cubit->state().busy) << c.name;
+        EXPECT_EQ(rig.service.requestsTo("GET", QStringLiteral("/items")).size(), c.message ? 1 : 2)
+            << c.name;
+        cubit->close();
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/sync_cubit.h"
 #include "core/sync_queue.h"
 #include "core/token_store.h"
+#include "core/unsure_write_watch.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/cash_bank_repository.h"
 #include "data/repositories/firm_repository.h"
@@ -56,6 +57,8 @@ AppServices::AppServices(std::unique_ptr<PrefsStore> prefs, std::unique_ptr<Secu
     m_queue = std::make_unique<SyncQueue>(*m_prefs);
     m_client = std::make_unique<ApiClient>(*m_tokens, *m_cache, *m_queue, std::move(base), timeouts);
     m_bus = new ChangeBus(this);
+    // A write whose answer never came may land later: the open lists read again once the service answers.
+    new UnsureWriteWatch(*m_client, *m_bus, std::chrono::seconds(5), this);
     m_auth = std::make_unique<AuthRepository>(*m_client, *m_prefs);
     m_firm = std::make_unique<FirmRepository>(*m_client, *m_bus);
     m_items = std::make_unique<ItemsRepository>(*m_client, *m_bus);

@@ -1,3 +1,4 @@
+#include "core/unsure_write_watch.h"
 #include "features/invoices/invoice_list_rules.h"
 #include "features/invoices/invoices_bloc.h"
 #include "features/invoices/invoices_model.h"
@@ -7,6 +8,7 @@
 #include "support/run_task.h"
 
 #include <QJsonArray>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -144,8 +146,10 @@ TEST_F(InvoicesBlocTest, ADeleteOfUnknownOutcomeReloadsAndOneNotFoundDropsTheRow
         ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::success; })) << c.name;
         ASSERT_EQ(bloc->state().invoices.size(), 2) << c.name;
         backend.service.clearRequests();
+        const int told = bloc->state().errorRev;
         bloc->add(InvoiceDeleted {u"a"_s});
-        ASSERT_TRUE(test::waitUntil([&] { return bloc->state().error.has_value(); })) << c.name;
+        // The reload that follows may clear the message before a wait sees it; the count stays.
+        ASSERT_TRUE(test::waitUntil([&] { return bloc->state().errorRev != told; })) << c.name;
         ASSERT_TRUE(backend.service.settle()) << c.name;
         EXPECT_EQ(backend.service.requestsTo("GET", u"/invoices"_s).size(), 1) << c.name;
         const auto held = bloc->state().invoices;
@@ -154,6 +158,36 @@ TEST_F(InvoicesBlocTest, ADeleteOfUnknownOutcomeReloadsAndOneNotFoundDropsTheRow
         })) << c.name;
         bloc->close();
     }
+}
+
+// A delete whose answer never came can land after the reread that followed it failed (the service was away)
+// or was answered first: once the service answers again, the list reads once more and its rows and totals are
+// what the server holds. Then the watch rests: nothing more is read.
+TEST_F(InvoicesBlocTest, AfterADeleteOfUnknownOutcomeTheListReadsAgainOnceTheServiceAnswers)
+{
+    UnsureWriteWatch watch(backend.api, backend.bus, std::chrono::milliseconds(50));
+    const QJsonObject a = InvoicesBackend::doc(u"a"_s, u"1"_s, u"Now"_s, 10);
+    const QJsonObject b = InvoicesBackend::doc(u"b"_s, u"2"_s, u"Then"_s, 20);
+    backend.service.onSequence("GET", u"/invoices"_s,
+                               {FakeAnswer::json(QJsonArray {a, b}),
+                                FakeAnswer::drop(), // the reread at once: the service is away
+                                FakeAnswer::json(QJsonArray {a, b}), // back, before the delete landed
+                                FakeAnswer::json(QJsonArray {b})});
+    backend.service.on("DELETE", u"/invoices/a"_s, FakeAnswer::drop());
+    auto bloc = make();
+    bloc->add(InvoicesRequested {});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::success; }));
+    ASSERT_EQ(bloc->state().invoices.size(), 2);
+    bloc->add(InvoiceDeleted {u"a"_s});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().invoices.size() == 1; }));
+    EXPECT_EQ(bloc->state().invoices.first().id, u"b"_s);
+    EXPECT_DOUBLE_EQ(bloc->state().total(), 20);
+    ASSERT_TRUE(backend.service.settle());
+    const qsizetype reads = backend.service.requestsTo("GET", u"/invoices"_s).size();
+    EXPECT_EQ(reads, 4);
+    QTest::qWait(300);
+    EXPECT_EQ(backend.service.requestsTo("GET", u"/invoices"_s).size(), reads);
+    bloc->close();
 }
 
 TEST(InvoicesStateTest, SearchMatchesPartyOrNumberButTheTotalsCountEveryDocument)
