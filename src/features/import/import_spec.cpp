@@ -140,8 +140,8 @@ double openingBalanceAt(const ImportValues &values)
         QString bare = text.mid(1).trimmed();
         bare.remove(u"₹"_s);
         if (const std::optional<double> amount = parseNum(bare); amount && *amount >= 0)
-            throw FormatError(label + u" \""_s + text + u"\" cannot be negative: write "_s + text.mid(1).trimmed()
-                              + u" with Balance Type \"pay\" for an amount to pay"_s);
+            throw FormatError(label + u" \""_s + text + u"\" cannot be negative: write "_s
+                              + text.mid(1).trimmed() + u" with Balance Type \"pay\" for an amount to pay"_s);
     }
     return numberOf(text, label).value_or(0);
 }
