@@ -49,6 +49,7 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     m_billDiscount = new SeededLineEdit(
         u"Bill Discount"_s, [this](const QString &t) { m_cubit.billDiscountChanged(t); }, discountInput);
     m_billDiscount->makeNumeric();
+    // As a line's boxes do, each number box of the totals says at once when what is typed is no number.
     tellNumberSlips(m_billDiscount, u"Bill Discount"_s);
     discountLayout->addWidget(m_billDiscount, 1);
     m_billDiscountMode = new QComboBox(discountInput);
@@ -147,7 +148,6 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     m_received = new SeededLineEdit(
         u"Received"_s, [this](const QString &t) { m_cubit.receivedChanged(t); }, receivedStack);
     m_received->makeNumeric();
-    // As a line's boxes do, each box of the totals says at once when what is typed is no number.
     tellNumberSlips(m_received, m_cubit.state().kind.paidLabel);
     m_receivedFigure = new QLabel(receivedStack);
     m_receivedFigure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
