@@ -38,8 +38,11 @@ void refuseWheelFocus(QWidget *widget)
 
 // Page Up and Page Down, with or without Ctrl, would move a closed drop-down's choice out of sight (its list
 // is not shown); Ctrl with them is the window's to turn its tabs. On such a box they pass on, ignored, to the
-// boxes around it and the window. Watching the box itself, this runs after every application-wide filter,
-// which so see the key as they would any other; the open list has its own keys.
+// boxes around it and the window. A typed character would pick the next entry starting with it just as
+// unseen (a stray "g" on a tax rate of 12% makes it 18%): on a closed drop-down that has no text box of its
+// own it does nothing. Space, F4 and Alt+Down still open the list, where typing finds an entry. Watching the
+// box itself, this runs after every application-wide filter, which so see the key as they would any other;
+// the open list has its own keys.
 class ClosedDropDownKeys : public QObject
 {
 public:
@@ -50,14 +53,22 @@ protected:
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_PageUp && key != Qt::Key_PageDown)
-            return false;
         auto *combo = qobject_cast<QComboBox *>(watched);
         if (!combo || (combo->view() && combo->view()->isVisible()))
             return false;
-        event->ignore();
-        return true;
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const int key = keyEvent->key();
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            event->ignore();
+            return true;
+        }
+        const QString text = keyEvent->text();
+        if (event->type() == QEvent::KeyPress && !combo->isEditable() && key != Qt::Key_Space
+            && !text.isEmpty() && text.at(0).isPrint()) {
+            event->accept(); // taken, so that no list or table around the box searches with it either
+            return true;
+        }
+        return false;
     }
 };
 

@@ -276,7 +276,8 @@ TEST(WheelGuardTest, TheWheelOverAnUnfocusedValueScrollsThePageAndKeepsTheValue)
 }
 
 // A closed drop-down passes Page Up and Page Down, with or without Ctrl, on to the window (the keys that
-// turn its tabs) instead of changing its value unseen; Up, Down and a typed letter still choose.
+// turn its tabs) instead of changing its value unseen; a typed letter changes nothing either, while Up and
+// Down still choose and, once the list is open, typing finds an entry.
 TEST(WheelGuardTest, AClosedDropDownPassesThePageKeysOnAndKeepsItsValue)
 {
     class Window : public QWidget
@@ -287,7 +288,7 @@ TEST(WheelGuardTest, AClosedDropDownPassesThePageKeysOnAndKeepsItsValue)
     protected:
         void keyPressEvent(QKeyEvent *event) override
         {
-            if (event->key() != Qt::Key_Control)
+            if (event->key() != Qt::Key_Control && event->key() != Qt::Key_Shift)
                 seen << event->keyCombination();
         }
     };
@@ -321,10 +322,36 @@ TEST(WheelGuardTest, AClosedDropDownPassesThePageKeysOnAndKeepsItsValue)
     state->setFocus();
     QTest::keyClick(state, Qt::Key_Down);
     EXPECT_EQ(state->currentIndex(), 2);
-    QTest::keyClick(state, Qt::Key_T);
-    EXPECT_EQ(state->currentText(), QStringLiteral("Tamil Nadu"));
+    int picked = 0;
+    QObject::connect(state, &QComboBox::activated, state, [&picked] { ++picked; });
+    window.seen.clear();
+    for (const Qt::Key letter : {Qt::Key_T, Qt::Key_G, Qt::Key_K}) {
+        QTest::keyClick(state, letter);
+        QTest::keyClick(state, letter, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(state->currentText(), QStringLiteral("Maharashtra")) << "a letter on the closed box";
+    EXPECT_EQ(picked, 0);
+    EXPECT_TRUE(window.seen.isEmpty()) << "nothing around the box searches with the letter either";
     QTest::keyClick(state, Qt::Key_Up);
-    EXPECT_EQ(state->currentIndex(), 2);
+    EXPECT_EQ(state->currentIndex(), 1);
+
+    // Space still opens the list; opened (here with F4), the list takes the letter and Enter chooses.
+    QTest::keyClick(state, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([state] { return state->view()->isVisible(); }));
+    state->hidePopup();
+    state->setCurrentIndex(0);
+    picked = 0;
+    QTest::keyClick(state, Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([state] { return state->view()->isVisible(); }));
+    QTest::keyClick(state->view(), Qt::Key_T);
+    QTest::keyClick(state->view(), Qt::Key_Return);
+    EXPECT_EQ(state->currentText(), QStringLiteral("Tamil Nadu"));
+    EXPECT_EQ(picked, 1);
+    // An editable drop-down takes letters as its text.
+    place->setFocus();
+    place->lineEdit()->clear();
+    QTest::keyClicks(place, QStringLiteral("Wai"));
+    EXPECT_EQ(place->currentText(), QStringLiteral("Wai"));
 }
 
 TEST(FieldMessages, AnEmailIsJudgedOnLeavingAndTheMessageKeepsItsRoom)

@@ -128,10 +128,16 @@ QString cleanedCell(CellKind kind, const QString &raw)
         return _balanceType(value);
     case CellKind::StateCode:
         return _stateCode(value);
-    case CellKind::ItemType:
-        if (value.toLower().contains(u"serv"_s))
+    case CellKind::ItemType: {
+        // The words exports write for the two types; any other word is left as it is, for the item
+        // definition to refuse on its line, rather than guessed to be a product.
+        const QString lower = value.trimmed().toLower();
+        if (lower.contains(u"serv"_s))
             return u"service"_s;
-        return value.isEmpty() ? QString() : u"product"_s;
+        if (lower.contains(u"product"_s) || lower.contains(u"goods"_s) || lower == u"good"_s)
+            return u"product"_s;
+        return value;
+    }
     case CellKind::Number:
         return cleanNumber(value);
     case CellKind::Text:

@@ -129,6 +129,23 @@ std::optional<double> numberAt(const ImportValues &values, qsizetype column)
     return numberOf(cell(values, column), values.columns.value(column));
 }
 
+// The side of a party's opening balance is its Balance Type, so the balance itself is never below zero: a
+// minus sign there (or an accounting negative such as "(50)") is refused with the words that say how to
+// write an amount to pay.
+double openingBalanceAt(const ImportValues &values)
+{
+    const QString text = cell(values, OpeningBalance);
+    const QString label = values.columns.value(OpeningBalance);
+    if (text.startsWith(u'-')) {
+        QString bare = text.mid(1).trimmed();
+        bare.remove(u"₹"_s);
+        if (const std::optional<double> amount = parseNum(bare); amount && *amount >= 0)
+            throw FormatError(label + u" \""_s + text + u"\" cannot be negative: write "_s
+                              + text.mid(1).trimmed() + u" with Balance Type \"pay\" for an amount to pay"_s);
+    }
+    return numberOf(text, label).value_or(0);
+}
+
 bool isStateCode(const QString &code)
 {
     for (const GstState &state : gstStateCodes()) {
@@ -157,7 +174,7 @@ void partyRecord(const ImportValues &values, QJsonObject *record)
     const QString balanceType = cell(values, BalanceType).toLower();
     if (!balanceType.isEmpty() && balanceType != u"receive"_s && balanceType != u"pay"_s)
         throw FormatError(u"Balance Type must be receive or pay"_s);
-    const double balance = numberAt(values, OpeningBalance).value_or(0);
+    const double balance = openingBalanceAt(values);
     const QString name = requiredAt(values, PartyName);
     if (!record)
         return;

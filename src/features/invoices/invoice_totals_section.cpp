@@ -10,6 +10,7 @@
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/format.h"
+#include "shared/number_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +49,8 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     m_billDiscount = new SeededLineEdit(
         u"Bill Discount"_s, [this](const QString &t) { m_cubit.billDiscountChanged(t); }, discountInput);
     m_billDiscount->makeNumeric();
+    // As a line's boxes do, each number box of the totals says at once when what is typed is no number.
+    tellNumberSlips(m_billDiscount, u"Bill Discount"_s);
     discountLayout->addWidget(m_billDiscount, 1);
     m_billDiscountMode = new QComboBox(discountInput);
     m_billDiscountMode->setAccessibleName(u"Bill discount as"_s);
@@ -81,6 +84,7 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     m_tcs = new SeededLineEdit(
         u"TCS %"_s, [this](const QString &t) { m_cubit.tcsRateChanged(t); }, this);
     m_tcs->makeNumeric();
+    tellNumberSlips(m_tcs, u"TCS %"_s);
     auto *tcsCaption = new QLabel(u"TCS %"_s, this);
     tcsCaption->setBuddy(m_tcs);
     m_rows.insert(u"TCS %"_s, invoice_form::inputRow(tcsCaption, m_tcs, this));
@@ -110,6 +114,7 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     m_tds = new SeededLineEdit(
         u"TDS %"_s, [this](const QString &t) { m_cubit.tdsRateChanged(t); }, this);
     m_tds->makeNumeric();
+    tellNumberSlips(m_tds, u"TDS %"_s);
     auto *tdsCaption = new QLabel(u"TDS %"_s, this);
     tdsCaption->setBuddy(m_tds);
     m_rows.insert(u"TDS %"_s, invoice_form::inputRow(tdsCaption, m_tds, this));
@@ -120,6 +125,7 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
         u"Redeem points"_s, [this](const QString &t) { m_cubit.loyaltyRedeemChanged(t); }, this);
     m_loyalty->makeNumeric();
     m_loyalty->setValidator(nullptr);
+    tellNumberSlips(m_loyalty, u"Redeem points"_s);
     m_loyaltyCaption = new QLabel(this);
     m_loyaltyCaption->setBuddy(m_loyalty);
     m_rows.insert(u"Redeem points"_s, invoice_form::inputRow(m_loyaltyCaption, m_loyalty, this));
@@ -142,6 +148,7 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     m_received = new SeededLineEdit(
         u"Received"_s, [this](const QString &t) { m_cubit.receivedChanged(t); }, receivedStack);
     m_received->makeNumeric();
+    tellNumberSlips(m_received, m_cubit.state().kind.paidLabel);
     m_receivedFigure = new QLabel(receivedStack);
     m_receivedFigure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     AppSurface::set(m_receivedFigure, AppSurface::Kind::figureBox);

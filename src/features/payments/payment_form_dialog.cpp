@@ -218,8 +218,9 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     left->addStretch();
 
     m_receipt = new QLineEdit(m_form);
-    FieldValidator::attach(m_receipt, Validators::required(u"Receipt number"_s));
     right->addWidget(captioned(u"Receipt No"_s, m_receipt, m_form));
+    // Attached once the box stands in its column, so that its message has a line under it.
+    FieldValidator::attach(m_receipt, Validators::required(u"Receipt number"_s));
     m_date = new DateField(
         u"Date"_s, m_cubit->state().date,
         [this](const QString &date) {
@@ -235,6 +236,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     currencyLayout->addWidget(captioned(u"Currency"_s, m_currency, m_currencyRow));
     m_rate = new QLineEdit(m_currencyRow);
     acceptOnlyNumbers(m_rate);
+    tellNumberSlips(m_rate, u"Rate"_s);
     auto *rateColumn = captioned(u"Rate"_s, m_rate, m_currencyRow);
     m_rateLabel = rateColumn->findChild<QLabel *>();
     currencyLayout->addWidget(rateColumn);
@@ -255,10 +257,10 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     m_amount->setAccessibleName(u"Amount"_s);
     if (payment)
         m_amount->setText(numText(payment->amount));
-    FieldValidator::attach(m_amount, Validators::number(u"Amount"_s, NumberOptions {true, true}));
     auto *amountColumn = captioned(m_kind.paidLabel + u" *"_s, m_amount, m_form);
     m_amountLabel = amountColumn->findChild<QLabel *>();
     right->addWidget(amountColumn);
+    FieldValidator::attach(m_amount, Validators::number(u"Amount"_s, NumberOptions {true, true}));
     connect(m_amount, &QLineEdit::textChanged, this, [this] {
         updateLinkFooter();
         updateFirstShare();
@@ -507,6 +509,7 @@ void PaymentFormDialog::renderLinks(const PaymentFormState &s)
             box->setFixedWidth(120);
             box->setAlignment(Qt::AlignRight);
             acceptOnlyNumbers(box);
+            tellNumberSlips(box, u"Amount"_s);
             box->setAccessibleName(u"This payment for "_s + row.number);
             box->setProperty("invoiceId", row.invoiceId);
             const QString id = row.invoiceId;

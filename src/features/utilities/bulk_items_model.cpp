@@ -1,6 +1,7 @@
 #include "features/utilities/bulk_items_model.h"
 
 #include "shared/design/app_colors.h"
+#include "shared/format.h"
 
 #include <QColor>
 
@@ -46,6 +47,42 @@ bool BulkItemsModel::isChanged(int row) const
     return m_state.edits.contains(item.id) && m_state.edits.value(item.id) != ItemEdit::of(item);
 }
 
+std::optional<QString> BulkItemsModel::slipAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return std::nullopt;
+    const Item &item = m_rows.at(index.row());
+    const ItemEdit edit = m_state.editOf(item);
+    const QString *text = nullptr;
+    switch (index.column()) {
+    case salePrice:
+        text = &edit.salePrice;
+        break;
+    case purchasePrice:
+        text = &edit.purchasePrice;
+        break;
+    case minStock:
+        if (item.type == u"product"_s)
+            text = &edit.minStock;
+        break;
+    default:
+        break;
+    }
+    if (!text)
+        return std::nullopt;
+    bool empty = false;
+    if (ItemEdit::read(*text, &empty))
+        return std::nullopt;
+    // Read as the save reads it (a figure below zero is refused there too).
+    const QString label = headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
+    if (empty)
+        return index.column() == minStock ? std::nullopt : std::optional(label + u" is required"_s);
+    const std::optional<double> number = parseNum(*text);
+    if (number && *number < 0)
+        return label + u" cannot be negative"_s;
+    return label + u" must be a number"_s;
+}
+
 int BulkItemsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -68,6 +105,12 @@ QVariant BulkItemsModel::data(const QModelIndex &index, int role) const
         tint.setAlpha(15);
         return tint;
     }
+    if (role == Qt::ToolTipRole) {
+        const std::optional<QString> slip = slipAt(index);
+        return slip ? QVariant(*slip) : QVariant();
+    }
+    if (role == Qt::ForegroundRole && slipAt(index))
+        return AppColors::error();
     if (role == Qt::TextAlignmentRole && index.column() != name && index.column() != gstRate)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ForegroundRole && index.column() == minStock && !product)

@@ -28,6 +28,9 @@ public:
     void show(const BulkUpdateState &state);
     const Item &itemAt(int row) const { return m_rows.at(row); }
     bool isChanged(int row) const;
+    // What is wrong with the figure a cell holds, in the words its box used while it was typed ("Sale Price
+    // must be a number"); none when the save would take it. The cell keeps its mark once its box closes.
+    std::optional<QString> slipAt(const QModelIndex &index) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

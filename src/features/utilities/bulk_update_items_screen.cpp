@@ -7,6 +7,7 @@
 #include "features/utilities/utility_page_parts.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/form_keys.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -70,6 +72,20 @@ public:
         // Enter in a cell is the grid's (see eventFilter), not the form's next-field move.
         EnterKeyBehavior::set(editor, EnterKeyAction::ignore);
         return editor;
+    }
+
+    // A figure the save would refuse keeps the error border its box had, with its words as the cell's tip.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const auto *model = qobject_cast<const BulkItemsModel *>(index.model());
+        if (!model || !model->slipAt(index))
+            return;
+        painter->save();
+        painter->setPen(QPen(AppColors::error(), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override

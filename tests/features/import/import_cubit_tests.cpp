@@ -261,6 +261,66 @@ TEST_F(ImportHolder, NoNumberOfAnItemMayBeNegative)
     EXPECT_EQ(itemImportSpec().record(rows[5]).value(QStringLiteral("openingQty")).toDouble(), 0);
 }
 
+// A type the import does not know is a problem on its line, in the words that name what is taken; it is
+// never read as a product. The words that plainly mean one or the other still do.
+TEST_F(ImportHolder, AnUnknownItemTypeIsMarkedNotTakenForAProduct)
+{
+    struct Case
+    {
+        const char *typed;
+        std::optional<QString> error;
+        const char *sent;
+    };
+    const Case cases[] = {
+        {"gadget", QStringLiteral("Type must be product or service"), ""},
+        {"Goods", std::nullopt, "product"},
+        {"Service charge", std::nullopt, "service"},
+        {"", std::nullopt, "product"},
+        {"Products", std::nullopt, "product"},
+    };
+    QByteArray file = "Item Name,Type,Sale Price\n";
+    for (const Case &c : cases)
+        file += QByteArray("Item ") + c.typed + "," + c.typed + ",10\n";
+    auto cubit = make(itemImportSpec());
+    cubit->dataFileChosen(QStringLiteral("items.csv"), file);
+    const QList<ImportRow> &rows = cubit->state().rows;
+    ASSERT_EQ(rows.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(cases[i].typed);
+        EXPECT_EQ(rows[i].error, cases[i].error);
+        EXPECT_EQ(itemImportSpec().record(rows[i]).value(QStringLiteral("type")).toString(),
+                  QString::fromLatin1(cases[i].sent));
+    }
+    EXPECT_EQ(cubit->state().valid().size(), 4);
+}
+
+// An opening balance below zero is not read as a balance of the other side, since the Balance Type column
+// says which side it is: the line says what to write instead.
+TEST_F(ImportHolder, ANegativeOpeningBalanceSaysWhatIsTaken)
+{
+    auto cubit = make(partyImportSpec());
+    cubit->dataFileChosen(QStringLiteral("parties.csv"),
+                          "Party Name,Opening Balance,Balance Type\n"
+                          "Asha,-50,\n"
+                          "Bina,(1250.50),pay\n"
+                          "Chetan,50,pay\n"
+                          "Dev,abc,\n");
+    const QList<ImportRow> &rows = cubit->state().rows;
+    ASSERT_EQ(rows.size(), 4);
+    const QList<std::optional<QString>> expected {
+        QStringLiteral(
+            "Opening Balance \"-50\" cannot be negative: write 50 with Balance Type \"pay\" for an "
+            "amount to pay"),
+        QStringLiteral("Opening Balance \"-1250.50\" cannot be negative: write 1250.50 with Balance Type "
+                       "\"pay\" for an amount to pay"),
+        std::nullopt,
+        QStringLiteral("Opening Balance \"abc\" is not a valid number"),
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].error, expected[i]) << "line " << rows[i].line;
+    EXPECT_EQ(partyImportSpec().record(rows[2]).value(QStringLiteral("openingBalance")).toDouble(), -50);
+}
+
 TEST_F(ImportHolder, AnySuccessfulAnswerIsADoneImportEvenWithUnplaceableErrors)
 {
     auto cubit = make(partyImportSpec());

@@ -105,7 +105,9 @@ TEST(PartyDefinition, ChecksInOrderAndBuildsTheRecord)
         {{"", "", "99", "x", "owed"}, QStringLiteral("State Code is not a GST state code")},
         {{"", "", "Bombay", "", ""}, QStringLiteral("State Code is not a GST state code")},
         {{"", "", "", "x", "owed"}, QStringLiteral("Balance Type must be receive or pay")},
-        {{"", "", "", "-5", ""}, QStringLiteral("Opening Balance \"-5\" is not a valid number")},
+        {{"", "", "", "-5", ""},
+         QStringLiteral("Opening Balance \"-5\" cannot be negative: write 5 with Balance Type \"pay\" for an "
+                        "amount to pay")},
         {{"", "", "", "", ""}, QStringLiteral("Party Name is required")},
     };
     for (const Case &c : cases) {

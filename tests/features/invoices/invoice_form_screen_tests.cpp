@@ -37,6 +37,7 @@
 #include "shared/file_dialogs.h"
 #include "shared/format.h"
 #include "shared/notices.h"
+#include "shared/wheel_guard.h"
 #include "support/fake_service.h"
 #include "support/memory_prefs_store.h"
 #include "support/run_task.h"
@@ -1180,6 +1181,55 @@ TEST_F(EditorTest, ATaxRateOutsideTheChoicesShowsNoneButStillCounts)
     EXPECT_EQ(row(0)->tax()->text(), state().fmt(7));
 }
 
+// A stray letter on a line's closed Tax % box (its keyboard search would pick the next rate with that
+// letter and move on to the next row) changes neither the rate nor the total, in a sale and in a purchase;
+// opened, the list finds the rate by its letter.
+TEST_F(EditorTest, AStrayLetterOnALinesClosedTaxBoxKeepsTheRateAndTheTotal)
+{
+    WheelGuard::install(); // as the program's theme does
+    useKeyboard();
+    for (const QString &type : {s("sale"), s("purchase")}) {
+        SCOPED_TRACE(type.toStdString());
+        open(type);
+        auto &form = screen->holder();
+        const int uid = state().lines.first().uid;
+        form.itemSelected(uid, state().items.first());
+        form.lineGstRateChanged(uid, 12.0);
+        form.lineQtyChanged(uid, u"1"_s);
+        form.linePriceChanged(uid, u"100"_s);
+        QApplication::processEvents();
+        ASSERT_GE(state().lines.size(), 2) << "a row after it to move to";
+        QComboBox *tax = row(0)->taxRate();
+        QComboBox *unit = row(0)->unit();
+        ASSERT_EQ(tax->currentText(), u"GST@12%"_s);
+        const double total = state().total();
+
+        tax->setFocus();
+        for (const Qt::Key letter : {Qt::Key_G, Qt::Key_N, Qt::Key_1})
+            QTest::keyClick(tax, letter);
+        EXPECT_EQ(tax->currentText(), u"GST@12%"_s);
+        EXPECT_EQ(state().lines.first().gstRate, std::optional<double>(12));
+        EXPECT_EQ(state().total(), total);
+        EXPECT_EQ(focus(), tax) << "the keyboard stays on the box";
+        const QString unitBefore = unit->currentText();
+        unit->setFocus();
+        QTest::keyClick(unit, Qt::Key_B);
+        EXPECT_EQ(unit->currentText(), unitBefore);
+
+        tax->setFocus();
+        QTest::keyClick(tax, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(waitUntil([tax] { return tax->view()->isVisible(); }));
+        QTest::keyClick(tax->view(), Qt::Key_G);
+        QTest::keyClick(tax->view(), Qt::Key_Return);
+        afterPopup();
+        EXPECT_EQ(tax->currentText(), u"GST@18%"_s);
+        EXPECT_EQ(state().lines.first().gstRate, std::optional<double>(18));
+        EXPECT_GT(state().total(), total);
+        delete screen;
+        screen = nullptr;
+    }
+}
+
 TEST_F(EditorTest, StockPickersShowTheirNoneSentenceWhenTheRequestFails)
 {
     rig.givenSettings({{s("batchTrackingEnabled"), true}, {s("serialTrackingEnabled"), true}});
@@ -1323,7 +1373,11 @@ TEST_F(EditorTest, UpiWithoutABankAccountOffersToAddOneAndKeepsTheBill)
 
     QComboBox *mode = body()->payment()->mode();
     mode->setFocus();
-    QTest::keyClicks(mode, u"UPI"_s);
+    QTest::keyClick(mode, Qt::Key_Down, Qt::AltModifier); // a closed drop-down takes no letters
+    ASSERT_TRUE(waitUntil([mode] { return mode->view()->isVisible(); }));
+    QTest::keyClicks(mode->view(), u"UPI"_s);
+    QTest::keyClick(mode->view(), Qt::Key_Return);
+    afterPopup();
     ASSERT_EQ(state().paymentMode, u"upi"_s);
     BankAccountField *bank = body()->payment()->bank();
     ASSERT_TRUE(bank->isVisibleTo(screen));
@@ -1401,6 +1455,29 @@ TEST_F(EditorTest, TheReceivedBoxKeepsItsSignWhileTypingAndItsOwnHeight)
     // The payment card is taller than the totals beside it; the box keeps a box's height (the figure boxes
     // beside it take theirs from the theme, which this test does not install).
     EXPECT_EQ(received->height(), received->sizeHint().height());
+}
+
+// A letter in the amount received (or paid) is told beside the box as it is typed, as a line's boxes do,
+// not only once the form is saved; the text stays as typed and is never saved as a figure.
+TEST_F(EditorTest, ALetterInTheReceivedBoxIsToldAtOnce)
+{
+    for (const auto &[type, label] : {std::pair {s("sale"), s("Received")}, {s("purchase"), s("Paid")}}) {
+        SCOPED_TRACE(type.toStdString());
+        open(type);
+        ASSERT_FALSE(state().isCash);
+        SeededLineEdit *received = body()->totals()->received();
+        received->setFocus();
+        QTest::keyClicks(received, u"5z"_s);
+        EXPECT_EQ(state().received, u"5z"_s);
+        EXPECT_TRUE(received->property("invalid").toBool());
+        EXPECT_EQ(received->toolTip(), label + u" must be a number"_s);
+        received->selectAll();
+        QTest::keyClicks(received, u"50"_s);
+        EXPECT_FALSE(received->property("invalid").toBool());
+        EXPECT_TRUE(received->toolTip().isEmpty());
+        delete screen;
+        screen = nullptr;
+    }
 }
 
 TEST_F(EditorTest, APartySectionBesideTallerDetailsKeepsItsFieldsTogether)

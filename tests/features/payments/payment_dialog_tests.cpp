@@ -370,6 +370,57 @@ TEST_F(PaymentDialogTest, UnpickedPartyIsRefusedEveryTime)
     EXPECT_TRUE(rig.rig.service.requestsTo("POST", s("/payments")).isEmpty());
 }
 
+// A letter typed into "Received" is told under the box at once, in the words of the check on saving, as
+// is a receipt number taken away; a letter in a link box is told beside it at once too. The slip stays as
+// typed, nothing is sent, and a figure typed over it takes the words away.
+TEST_F(PaymentDialogTest, ASlipInTheAmountIsToldUnderTheBoxAtOnce)
+{
+    rig.givenUnpaid(s("sale"), s("p1"), {test::docJson(s("a"), s("sale"), s("2024-04-01"), 600)});
+    PaymentFormDialog *dialog = open(s("p1"));
+    const auto messageUnder = [](QLineEdit *box) -> QLabel * {
+        return box->parentWidget()->findChild<QLabel *>(s("fieldMessage"), Qt::FindDirectChildrenOnly);
+    };
+    struct Case
+    {
+        QLineEdit *box;
+        QString typed;
+        QString message;
+    };
+    const Case cases[] = {{dialog->amountBox(), s("5z"), s("Amount must be a number")},
+                          {dialog->receiptBox(), QString(), s("Receipt number is required")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        c.box->setFocus();
+        c.box->selectAll();
+        if (c.typed.isEmpty())
+            QTest::keyClick(c.box, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(c.box, c.typed);
+        EXPECT_EQ(c.box->text(), c.typed);
+        EXPECT_TRUE(c.box->property("invalid").toBool());
+        QLabel *message = messageUnder(c.box);
+        ASSERT_NE(message, nullptr) << "no line for the words";
+        EXPECT_EQ(message->text(), c.message);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_GE(message->y(), c.box->geometry().bottom()) << "under the box";
+    }
+    QLineEdit *link = dialog->linkBox(s("a"));
+    ASSERT_NE(link, nullptr);
+    link->setFocus();
+    QTest::keyClicks(link, s("6o"));
+    EXPECT_TRUE(link->property("invalid").toBool());
+    EXPECT_EQ(link->toolTip(), s("Amount must be a number"));
+
+    dialog->saveButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(rig.rig.service.requestsTo("POST", s("/payments")).isEmpty()) << "a letter is no figure";
+
+    dialog->amountBox()->selectAll();
+    QTest::keyClicks(dialog->amountBox(), s("50"));
+    EXPECT_FALSE(dialog->amountBox()->property("invalid").toBool());
+    EXPECT_TRUE(messageUnder(dialog->amountBox())->text().isEmpty());
+}
+
 // Typing into a link box keeps its text; the footer follows the amount; auto link refills the boxes.
 TEST_F(PaymentDialogTest, LinkPanelKeepsTypedTextAndShowsWhatIsLeft)
 {

@@ -309,6 +309,61 @@ TEST_F(BulkUpdate, TheGridFromTheKeyboardCountsATypedFigureSavesItWithCtrlSAndTa
     EXPECT_EQ(model->data(model->index(1, BulkItemsModel::purchasePrice)).toString(), u"31"_s);
 }
 
+// A slip typed into a cell stays marked with its sentence once Enter has closed the box, in any cell it
+// is typed into, and the save refuses it rather than sending a figure read from part of it.
+TEST_F(BulkUpdate, ASlipKeptWithEnterStaysMarkedAndIsNeverSent)
+{
+    backend.service.on("PATCH", u"/items/bulk"_s, FakeAnswer::json(QJsonObject {}));
+    QWidget window;
+    const auto shown = shownIn(window);
+    BulkUpdateItemsScreen &screen = *shown;
+    QTableView *table = screen.table();
+    QAbstractItemModel *model = table->model();
+    struct Case
+    {
+        int column;
+        QString typed;
+        std::optional<QString> sentence;
+    };
+    const Case cases[] = {
+        {BulkItemsModel::salePrice, u"5z"_s, u"Sale Price must be a number"_s},
+        {BulkItemsModel::purchasePrice, u"-4"_s, u"Purchase Price cannot be negative"_s},
+        {BulkItemsModel::minStock, u"1o"_s, u"Min Stock must be a number"_s},
+        {BulkItemsModel::minStock, QString(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QModelIndex cell = model->index(0, c.column);
+        table->setFocus();
+        table->setCurrentIndex(cell);
+        QTest::keyClick(table, Qt::Key_F2);
+        QWidget *box = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            box = QApplication::focusWidget();
+            return box && table->isAncestorOf(box);
+        }));
+        static_cast<QLineEdit *>(box)->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), table) << "the box closed";
+        EXPECT_EQ(cell.data().toString(), c.typed);
+        EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), c.sentence.value_or(QString()));
+        if (c.sentence)
+            EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), AppColors::error()) << "drawn as wrong";
+        else
+            EXPECT_FALSE(cell.data(Qt::ForegroundRole).isValid());
+    }
+
+    screen.saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().status == SubmitStatus::failure; }));
+    EXPECT_EQ(screen.holder().state().error, u"Basmati Rice: Sale price is not a valid number"_s);
+    EXPECT_TRUE(sentBody().isEmpty()) << "neither 5 nor 0 is sent";
+    EXPECT_EQ(model->index(0, BulkItemsModel::salePrice).data(Qt::ToolTipRole).toString(),
+              u"Sale Price must be a number"_s)
+        << "still marked after the refusal";
+}
+
 TEST_F(BulkUpdate, ArrowsWalkTheCellsAndABoxOpensOnlyWhenAskedFor)
 {
     test::ProgramKeys keys;
