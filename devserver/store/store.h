@@ -174,10 +174,10 @@ public:
     std::vector<RunRecord>
     recordsInRun(const QString &firmId, qint64 first, qint64 last,
                  const std::function<bool(qint64, const QString &, const QString &)> &holds);
-    // The "name" of the firm's records of `collection` written after seq `after`, at most `limit` of them in
-    // the order written, each with its seq; a name that is no text reads as the empty text.
-    std::vector<std::pair<qint64, QString>> namesAfter(const QString &firmId, const QString &collection,
-                                                       qint64 after, int limit);
+    // The "name" of the firm's records of `collection` whose ids come after `afterId`, at most `limit` of
+    // them in the order of their ids, each with its id; a name that is no text reads as the empty text.
+    std::vector<std::pair<QString, QString>> namesAfter(const QString &firmId, const QString &collection,
+                                                        const QString &afterId, int limit);
     // The runs of seq that long work under way (`work`, its own id) has committed so far, so that work cut
     // short is taken away again, on the next start if need be.
     struct WorkRun
