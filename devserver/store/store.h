@@ -125,8 +125,8 @@ public:
     void dropHeldTexts();
 
     // Reads what the first requests on a new connection would otherwise read cold: the indexes of the lists
-    // and numbers, and the newest documents.
-    void warmUp();
+    // and numbers, the parties' entries and the newest documents. Gives the entries of the party with most.
+    qint64 warmUp();
     // Writes a document and takes it back, so that the first document a request writes on this connection
     // finds its statements, with the triggers that keep the totals, prepared.
     void warmUpWrites();
