@@ -631,6 +631,7 @@ QJsonObject measure(const QString &dir, int count)
             {QStringLiteral("bytes"), static_cast<double>(answer.size())},
             {QStringLiteral("partyId"), partyId},
             {QStringLiteral("load"), loadNow()},
+            {QStringLiteral("firstTimes"), QJsonArray {times[0], times[1], times[2], times[3]}},
             {QStringLiteral("partyTransactions"), percentiles(times)}};
     }
 
@@ -1207,19 +1208,36 @@ QJsonObject measureCutStart(const QString &path)
 
 // --- Import speed
 // An import of `parties` parties as wide as the import screen's sample row (a GSTIN, an e-mail address, an
-// address), posted by the owner of an otherwise idle service: how long it takes over HTTP. The database as
-// it was before the import is kept for the Python peer of scripts/bench-service, which writes the same rows
-// with their search text in one transaction.
-QJsonObject measureImport(const QString &dir, int parties)
+// address), posted by the owner of an otherwise idle service into a firm that already holds `held` parties
+// (whose names the import reads first): how long it takes over HTTP. The database as it was before the
+// import is kept for the Python peer of scripts/bench-service, which writes the same rows with their search
+// text in one transaction.
+QJsonObject measureImport(const QString &dir, int parties, int held)
 {
     const QString path = QDir(dir).filePath(QStringLiteral("import.sqlite"));
     const QString before = QDir(dir).filePath(QStringLiteral("import-before.sqlite"));
+    for (const QString &file : {path, before})
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
     SeedOptions options;
     options.demoPassword = kPassword;
     options.masterPassword = kPassword;
     {
         LocalService seeding(path, options);
         seeding.start();
+    }
+    if (held > 0) {
+        Store store(path);
+        const auto owner = Logins(store).userByEmail(QStringLiteral("owner@demo.local"));
+        const QString firmId = Firms(store).firmsOf(owner->id).first().firmId;
+        store.begin();
+        for (int i = 0; i < held; ++i)
+            store.insertRecord(
+                firmId, QStringLiteral("parties"),
+                QJsonObject {{QStringLiteral("id"), Store::newId()},
+                             {QStringLiteral("name"), QStringLiteral("Held Party %1").arg(i)},
+                             {QStringLiteral("createdAt"), QStringLiteral("2024-01-01T00:00:00Z")}});
+        store.commit();
     }
     QFile::remove(before);
     QFile::copy(path, before);
@@ -1250,6 +1268,8 @@ QJsonObject measureImport(const QString &dir, int parties)
         qFatal("The import failed: %d, %d created", status, created);
     return QJsonObject {{QStringLiteral("import"),
                          QJsonObject {{QStringLiteral("parties"), parties},
+                                      {QStringLiteral("held"), held},
+                                      {QStringLiteral("load"), loadNow()},
                                       {QStringLiteral("bytes"), static_cast<double>(body.size())},
                                       {QStringLiteral("seconds"), seconds},
                                       {QStringLiteral("database"), before}}}};
@@ -1280,8 +1300,11 @@ int main(int argc, char **argv)
             continue;
         }
         if (args[i].startsWith(QLatin1String("import"))) {
-            const int parties = args[i].section(QLatin1Char('='), 1).toInt();
-            const QJsonObject result = measureImport(args[1], parties > 0 ? parties : 100'000);
+            // "import=N:M": N parties into a firm that holds M already.
+            const QString counts = args[i].section(QLatin1Char('='), 1);
+            const int parties = counts.section(QLatin1Char(':'), 0, 0).toInt();
+            const int held = counts.section(QLatin1Char(':'), 1, 1).toInt();
+            const QJsonObject result = measureImport(args[1], parties > 0 ? parties : 100'000, held);
             std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
             std::fflush(stdout);
             continue;

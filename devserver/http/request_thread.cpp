@@ -4,8 +4,11 @@
 
 #include <QJsonDocument>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -20,6 +23,38 @@ void setUpForWrites(Store &store, const ServiceLimits &limits)
 {
     store.setUpForWrites(limits.walBytes);
 }
+
+// The largest block kept from the system's allocator: more is mapped for it and given back once let go of.
+constexpr qsizetype kKeptBlockBytes = 32 * 1024 * 1024;
+
+// A large answer (a party's thousands of transactions, a year's documents: megabytes each) is written on a
+// reader, handed on and let go of, again and again. Left to itself, the allocator maps each such block from
+// the system and gives it back when it is let go of (each time stopping every thread of the service to clear
+// the mapping), and keeps such memory only after a few of them, a thread at a time: the first answers of a
+// party of 33,000 transactions took 90 and 35 ms where the rest took 18, most of it writing into pages new
+// to the service. Blocks up to the largest answers come from memory kept at hand instead, from the start.
+void keepLargeAnswersAtHand()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, kKeptBlockBytes);
+        mallopt(M_TRIM_THRESHOLD, 2 * kKeptBlockBytes);
+    });
+}
+
+// Writes and lets go of room for an answer of `bytes` on this thread, twice its size as a growing answer may
+// take, so that the first answer as long finds its memory at hand.
+void makeRoomForAnswer(qint64 bytes)
+{
+    const qsizetype room = qsizetype(std::min<qint64>(2 * bytes, kKeptBlockBytes - 64 * 1024));
+    if (room > 0) {
+        const QByteArray written(room, '\0');
+        Q_UNUSED(written);
+    }
+}
+
+// What the list of the party with most entries takes in an answer, at most, by the entries.
+constexpr qint64 kAnswerBytesPerEntry = 160;
 
 // Sets a connection up for long work (an import, a restore), whose parts write many small statements: what
 // one statement changes, kept to undo just that statement, stays in memory as on the requests' connection
@@ -123,6 +158,7 @@ void RequestThread::writeTogether(Request request, QString authorization, QObjec
 void RequestThread::run()
 {
     try {
+        keepLargeAnswersAtHand();
         Store store(m_databasePath);
         if (m_kind == Kind::LongWork) {
             setUpForLongWork(store, m_limits);
@@ -133,7 +169,7 @@ void RequestThread::run()
             // Room for the pages of a long list (a large party's transactions, a year's documents), so that
             // reading it again before anything is written reads none of them from the file.
             store.setUpForReads();
-            store.warmUp();
+            makeRoomForAnswer(store.warmUp() * kAnswerBytesPerEntry);
             // A reader answers reads only: a route that would write on one fails at once rather than writing
             // beside the turn to write.
             store.setQueryOnly(true);

@@ -76,7 +76,8 @@ struct ImportRoutes::Import
     QJsonArray records;
     qsizetype total = 0;
     QSet<QString> names;
-    qint64 namesAfter = 0; // the last record whose name was read; -1 once all are
+    QString namesAfter; // the id of the last record whose name was read (none: the first page)
+    bool namesRead = false; // once every name the firm had is
     qsizetype next = 0;
     int created = 0;
     QJsonArray errors;
@@ -140,15 +141,14 @@ Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, co
     };
     steps.next = [this, work]() -> std::optional<Reply> {
         Import &w = *work;
-        if (w.namesAfter >= 0) {
+        if (!w.namesRead) {
             constexpr int kNamesPerPage = 2000;
             const auto names = m_store.namesAfter(w.caller.firmId, w.collection, w.namesAfter, kNamesPerPage);
-            for (const auto &[seq, name] : names) {
-                w.namesAfter = seq;
+            for (const auto &[id, name] : names) {
+                w.namesAfter = id;
                 w.names.insert(name.trimmed().toLower());
             }
-            if (qsizetype(names.size()) < kNamesPerPage)
-                w.namesAfter = -1;
+            w.namesRead = qsizetype(names.size()) < kNamesPerPage;
             return std::nullopt;
         }
         return importShare(w);

@@ -45,4 +45,16 @@ inline QString deleteRecordsOfRun()
     return QStringLiteral("DELETE FROM records NOT INDEXED WHERE seq BETWEEN ? AND ? AND firm_id = ?");
 }
 
+// The names of the firm's records of one collection whose ids come after an id (?3 in firm ?1, collection
+// ?2), at most ?4 of them in the order of their ids, each with its id: what an import reads of the names the
+// firm has, a page at a time. Each page is a range of the index that keeps the ids one of a kind, so that a
+// page costs the same in a firm of a million records; paged in the order written, which no index keeps by
+// firm and collection, every page sorted the whole rest of the collection again.
+inline QString namesAfter()
+{
+    return QStringLiteral("SELECT id, CASE json_type(body, '$.name') WHEN 'text' THEN json_extract(body, "
+                          "'$.name') END FROM records WHERE firm_id = ? AND collection = ? AND id > ? "
+                          "ORDER BY id LIMIT ?");
+}
+
 } // namespace orvane::devserver::runs

@@ -125,8 +125,8 @@ public:
     void dropHeldTexts();
 
     // Reads what the first requests on a new connection would otherwise read cold: the indexes of the lists
-    // and numbers, and the newest documents.
-    void warmUp();
+    // and numbers, the parties' entries and the newest documents. Gives the entries of the party with most.
+    qint64 warmUp();
     // Writes a document and takes it back, so that the first document a request writes on this connection
     // finds its statements, with the triggers that keep the totals, prepared.
     void warmUpWrites();
@@ -174,10 +174,10 @@ public:
     std::vector<RunRecord>
     recordsInRun(const QString &firmId, qint64 first, qint64 last,
                  const std::function<bool(qint64, const QString &, const QString &)> &holds);
-    // The "name" of the firm's records of `collection` written after seq `after`, at most `limit` of them in
-    // the order written, each with its seq; a name that is no text reads as the empty text.
-    std::vector<std::pair<qint64, QString>> namesAfter(const QString &firmId, const QString &collection,
-                                                       qint64 after, int limit);
+    // The "name" of the firm's records of `collection` whose ids come after `afterId`, at most `limit` of
+    // them in the order of their ids, each with its id; a name that is no text reads as the empty text.
+    std::vector<std::pair<QString, QString>> namesAfter(const QString &firmId, const QString &collection,
+                                                        const QString &afterId, int limit);
     // The runs of seq that long work under way (`work`, its own id) has committed so far, so that work cut
     // short is taken away again, on the next start if need be.
     struct WorkRun

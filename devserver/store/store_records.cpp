@@ -318,13 +318,17 @@ QByteArray Store::findRecordsJson(const QString &firmId, const QString &collecti
     return result;
 }
 
-void Store::warmUp()
+qint64 Store::warmUp()
 {
     // The indexes the lists and the numbers walk, read through once.
     for (const char *index : {"records_by_kind_date", "records_by_date"})
         exec(QStringLiteral("SELECT COUNT(*) FROM records INDEXED BY ") + QLatin1String(index));
-    // And the parties' entries, which a party's transactions walk.
-    exec(QStringLiteral("SELECT COUNT(*) FROM party_entries"));
+    // And the parties' entries, which a party's transactions walk, counting the longest party's on the way.
+    qint64 longest = 0;
+    QSqlQuery entries =
+        exec(QStringLiteral("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM party_entries GROUP BY party)"));
+    if (entries.next())
+        longest = entries.value(0).toLongLong();
     exec(QStringLiteral(
         "SELECT COUNT(*) FROM records INDEXED BY records_by_number_tail WHERE number_head IS NOT NULL"));
     // The newest documents' bodies, spliced as a list is: twice, as the memory of the first large answer on a
@@ -340,6 +344,7 @@ void Store::warmUp()
         }
         sqlite3_reset(statement);
     }
+    return longest;
 }
 
 void Store::warmUpWrites()

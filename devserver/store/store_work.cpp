@@ -1,20 +1,19 @@
 // What long work under way has committed so far, by the runs of seq it took, so that work cut short is taken
 // away again; and what an import reads of the records it must not name twice.
+#include "store/run_statements.h"
 #include "store/store.h"
 
 namespace orvane::devserver {
 
-std::vector<std::pair<qint64, QString>> Store::namesAfter(const QString &firmId, const QString &collection,
-                                                          qint64 after, int limit)
+std::vector<std::pair<QString, QString>> Store::namesAfter(const QString &firmId, const QString &collection,
+                                                           const QString &afterId, int limit)
 {
-    std::vector<std::pair<qint64, QString>> names;
-    QSqlQuery rows =
-        exec(QStringLiteral("SELECT seq, CASE json_type(body, '$.name') WHEN 'text' THEN json_extract(body, "
-                            "'$.name') END FROM records WHERE firm_id = ? AND collection = ? AND seq > ? "
-                            "ORDER BY seq LIMIT ?"),
-             {firmId, collection, after, limit});
+    std::vector<std::pair<QString, QString>> names;
+    // No id comes before the empty text (bound as text: a null one would be NULL, before which none comes).
+    const QString after = afterId.isNull() ? QStringLiteral("") : afterId;
+    QSqlQuery rows = exec(runs::namesAfter(), {firmId, collection, after, limit});
     while (rows.next())
-        names.emplace_back(rows.value(0).toLongLong(), rows.value(1).toString());
+        names.emplace_back(rows.value(0).toString(), rows.value(1).toString());
     return names;
 }
 

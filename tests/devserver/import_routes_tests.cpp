@@ -431,6 +431,21 @@ TEST_F(TakeBackTest, ATillBillIsAnsweredBetweenThePartsOfTakingAnImportBack)
     EXPECT_EQ(call("GET", u"/items/"_s + used, owner).object().value(u"categoryId"_s).toString(), category);
 }
 
+// The steps of a statement's plan on `db`, in order (its values are not needed: the plan does not weigh
+// them).
+QStringList stepsOfPlan(sqlite3 *db, const QString &sql)
+{
+    QStringList steps;
+    sqlite3_stmt *plan = nullptr;
+    const QByteArray text = (u"EXPLAIN QUERY PLAN "_s + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &plan, nullptr) != SQLITE_OK)
+        return QStringList {QString::fromUtf8(sqlite3_errmsg(db))};
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        steps.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3))));
+    sqlite3_finalize(plan);
+    return steps;
+}
+
 // Taking an import back reads the one list of links as a delete does: the category the import made, named
 // meanwhile only by an item of the owner's (a link a delete clears), goes, and the item's link with it.
 TEST_F(TakeBackTest, ACategoryTheImportMadeGoesAndTheLinksThatADeleteClearsAreCleared)
@@ -556,17 +571,8 @@ TEST(RunStatementsTest, EachReadsTheRunByItsNumbersNotTheWholeCompany)
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const auto close = qScopeGuard([db] { sqlite3_close(db); });
-    // The steps of a statement's plan, in order (its values are not needed: the plan does not weigh them).
     const auto planOf = [db](const QString &sql) {
-        QStringList steps;
-        sqlite3_stmt *plan = nullptr;
-        const QByteArray text = (u"EXPLAIN QUERY PLAN "_s + sql).toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), -1, &plan, nullptr) != SQLITE_OK)
-            return QStringList {QString::fromUtf8(sqlite3_errmsg(db))};
-        while (sqlite3_step(plan) == SQLITE_ROW)
-            steps.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3))));
-        sqlite3_finalize(plan);
-        return steps;
+        return stepsOfPlan(db, sql);
     };
     const QString run = u"USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)"_s;
     struct Case
@@ -591,17 +597,60 @@ TEST(RunStatementsTest, EachReadsTheRunByItsNumbersNotTheWholeCompany)
         SCOPED_TRACE(c.what);
         const QStringList steps = planOf(c.sql);
         const QString all = steps.join(u" | "_s);
-        if (!c.first.isEmpty())
+        if (!c.first.isEmpty()) {
             EXPECT_EQ(steps.value(0), c.first) << qPrintable(all);
-        if (!c.then.isEmpty())
+        }
+        if (!c.then.isEmpty()) {
             EXPECT_TRUE(steps.contains(c.then)) << qPrintable(all);
+        }
         // No step reads the company's records by anything but the run's numbers.
         for (const QString &step : steps) {
             if (step.startsWith(u"SEARCH records "_s) || step.startsWith(u"SCAN records"_s)
-                || step.startsWith(u"SEARCH r "_s) || step.startsWith(u"SCAN r "_s))
+                || step.startsWith(u"SEARCH r "_s) || step.startsWith(u"SCAN r "_s)) {
                 EXPECT_TRUE(step.endsWith(run)) << qPrintable(all);
+            }
         }
     }
+}
+
+// An import reads the names the firm has a page at a time, each page a range of the index that keeps the ids
+// one of a kind: paged in the order written instead, which no index keeps by firm and collection, each page
+// sorted the rest of the firm's collection again (an import into a firm of 100,000 parties, 50 times over).
+TEST(RunStatementsTest, AnImportReadsEachPageOfNamesAsARange)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"names.sqlite"_s);
+    {
+        devserver::Store store(path); // lays the tables and their indexes out
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const auto close = qScopeGuard([db] { sqlite3_close(db); });
+    // One step, a range of one index: no scan, no sort after it.
+    EXPECT_EQ(stepsOfPlan(db, devserver::runs::namesAfter()).join(u" | "_s).toStdString(),
+              "SEARCH records USING INDEX sqlite_autoindex_records_1 (firm_id=? AND collection=? AND id>?)");
+}
+
+// The names the firm has are read a page at a time (2,000 a page): a name on any page is refused, and only
+// once each.
+TEST_F(ImportRoutesTest, EveryNameTheFirmHasIsRefusedWhateverPageItIsReadOn)
+{
+    const QString token = ownerToken();
+    QJsonArray held;
+    for (int i = 0; i < 4500; ++i)
+        held.append(QJsonObject {{u"name"_s, u"Held Party %1"_s.arg(i)}});
+    const Answer first = call("POST", u"/parties/import"_s, token, QJsonObject {{u"parties"_s, held}});
+    ASSERT_EQ(first.status, 200) << qPrintable(first.errorMessage());
+    ASSERT_EQ(first.object().value(u"created"_s).toInt(), 4500);
+
+    QJsonArray again = held;
+    again.append(QJsonObject {{u"name"_s, u"held party 4499 "_s}}); // the same name, told apart by case alone
+    again.append(QJsonObject {{u"name"_s, u"A New Party"_s}});
+    const Answer second = call("POST", u"/parties/import"_s, token, QJsonObject {{u"parties"_s, again}});
+    ASSERT_EQ(second.status, 200) << qPrintable(second.errorMessage());
+    EXPECT_EQ(second.object().value(u"created"_s).toInt(), 1);
+    EXPECT_EQ(second.object().value(u"errors"_s).toArray().size(), 4501);
 }
 
 } // namespace
