@@ -667,18 +667,11 @@ TEST_F(HttpTest, ARefusedBodySentSteadilyIsReadToItsEnd)
     const auto answer = client.answer();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->status, 413);
-    QElapsedTimer pace;
-    pace.start();
-    qint64 longestGap = 0;
     bool cutOff = false;
     for (int sent = 0; sent < kChunks && !cutOff; ++sent) {
         client.send(chunk);
-        const qint64 before = pace.elapsed();
         cutOff = client.closedByServer(200);
-        longestGap = std::max(longestGap, pace.elapsed() - before);
     }
-    if (longestGap > 700)
-        GTEST_SKIP() << "the test itself stalled for " << longestGap << " ms between two parts of the body";
     EXPECT_FALSE(cutOff) << "the connection was closed under a client still sending its body steadily";
     // Once it has gone quiet, the connection closes.
     EXPECT_TRUE(client.closedByServer());
