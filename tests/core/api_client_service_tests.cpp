@@ -126,9 +126,8 @@ TEST_F(SlowLineTest, ARefusalBeforeTheWholeBodyReachesTheProgramWithItsSentence)
         setup.limits.connections.spoolKeptFreeBytes = 0;
         startService(setup);
         SlowLine line(QUrl(m_service->baseUrl()).port(), 96 * 1024);
-        // The program's own connect time-out: on a loaded machine a shorter one takes the line for down.
         m_api = m_stores.ownedClientAt(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(line.port())),
-                                       ApiClient::Timeouts {15000ms, 60000ms});
+                                       ApiClient::Timeouts {5000ms, 60000ms});
         AuthRepository auth(*m_api, m_stores.prefs);
         runTask(auth.login(seed().ownerEmail, kDemoPassword), kRigWait);
         try {
