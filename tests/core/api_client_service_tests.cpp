@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 // A line between the program and the service that carries what the program sends at `rate` bytes a
 // second, and what the service answers at once. What it has not carried yet stays with the program (the
-// line reads no further ahead), as on a real slow uplink.
+// line reads a second of it ahead at most), as on a real slow uplink.
 class SlowLine : public QObject
 {
 public:
