@@ -161,8 +161,6 @@ void HttpConnection::readInput()
         // Once all of it is here the client reads its answer: nothing is left to wait for.
         if (m_drained > kMaxDrainBytes || (m_drainLeft >= 0 && m_drained >= m_drainLeft))
             m_socket->disconnectFromHost();
-        else if (m_drain && m_drain->isActive())
-            m_drain->start();
         return;
     }
     // While a request is being answered the rest waits in the socket (and, when that is full, in the
@@ -618,28 +616,23 @@ void HttpConnection::refuseWith(const HttpResponse &response)
         m_socket->disconnectFromHost();
         return;
     }
-    if (!m_drain) {
-        m_drain = new QTimer(this);
-        m_drain->setSingleShot(true);
-        m_drain->setInterval(kDrainQuietMs);
+    // Not closed for a pause: a client starved of the processor, or on a line that hands over, stops for a
+    // while and then sends the rest, and would find the connection reset under it. Only one that sends too
+    // slowly for a real line over a whole stretch is cut off.
+    if (!m_drainEnd) {
         m_drainEnd = new QTimer(this);
         m_drainEnd->setSingleShot(true);
         m_drainEnd->setInterval(kDrainMs);
-        const auto close = [this] {
-            m_drain->stop();
-            m_drainEnd->stop();
-            m_socket->disconnectFromHost();
-        };
-        connect(m_drain, &QTimer::timeout, this, close);
-        connect(m_drainEnd, &QTimer::timeout, this, [this, close] {
-            if (m_drained - m_drainedBefore < m_limits.minSpooledBytesPerSecond * kDrainMs / 1000)
-                return close();
+        connect(m_drainEnd, &QTimer::timeout, this, [this] {
+            if (m_drained - m_drainedBefore < m_limits.minSpooledBytesPerSecond * kDrainMs / 1000) {
+                m_socket->disconnectFromHost();
+                return;
+            }
             m_drainedBefore = m_drained;
             m_drainEnd->start();
         });
     }
     m_drainedBefore = m_drained;
-    m_drain->start();
     m_drainEnd->start();
     // The place it took is another client's from now on.
     release();

@@ -66,11 +66,10 @@ public:
     static constexpr int kIdleMs = 60 * 1000;
     // After a refusal that leaves part of a request unread, the rest is read and dropped so that the client
     // gets to read the answer (closing with unread bytes resets the connection under it, and a client that
-    // sends its whole body before it reads, as most do, reads nothing before): until it has sent nothing for
-    // kDrainQuietMs, or more than kMaxDrainBytes, or all its head announced; and for kDrainMs at most,
-    // unless it sent at a slow real line's rate (ConnectionLimits::minSpooledBytesPerSecond) in that time,
-    // when it has kDrainMs more; then the connection closes.
-    static constexpr int kDrainQuietMs = 1000;
+    // sends its whole body before it reads, as most do, reads nothing before): until all its head announced
+    // is here, or more than kMaxDrainBytes; and for kDrainMs at a time, as long as it sent at a slow real
+    // line's rate (ConnectionLimits::minSpooledBytesPerSecond) in that time, however it paused in between
+    // (so for kMaxDrainBytes at that rate at most); then the connection closes.
     static constexpr int kDrainMs = 5 * 1000;
     static constexpr qint64 kMaxDrainBytes = 256LL * 1024 * 1024;
 
@@ -119,8 +118,7 @@ private:
     QTimer *m_headDeadline; // runs from the first byte of a request head until the head is complete
     QTimer *m_bodyDeadline; // runs while a request body arrives (checkBodyDeadline)
     QElapsedTimer m_bodyClock; // since the head of the body that arrives
-    QTimer *m_drain = nullptr; // after a refusal: closes once the client has gone quiet
-    QTimer *m_drainEnd = nullptr; // after a refusal: closes however the client trickles
+    QTimer *m_drainEnd = nullptr; // after a refusal: closes a client that sends too slowly, or no more
     qint64 m_drained = 0;
     qint64 m_drainedBefore = 0; // what was drained when m_drainEnd last started
     qint64 m_unread = -1; // of the body of the request at hand, not yet read from the socket; -1: not known

@@ -6,6 +6,7 @@
 #include "support/e2e/service_fixture.h"
 #include "support/run_task.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -27,7 +29,7 @@ using namespace std::chrono_literals;
 
 // A line between the program and the service that carries what the program sends at `rate` bytes a
 // second, and what the service answers at once. What it has not carried yet stays with the program (the
-// line reads no further ahead), as on a real slow uplink.
+// line reads a second of it ahead at most), as on a real slow uplink.
 class SlowLine : public QObject
 {
 public:
@@ -57,16 +59,24 @@ private:
     void carry(QTcpSocket *program)
     {
         program->setParent(this);
-        program->setReadBufferSize(4 * 1024);
+        // What the line has not carried yet stays with the program, but for a second of the line's rate.
+        program->setReadBufferSize(m_rate);
         program->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 * 1024);
         auto *service = new QTcpSocket(this);
         service->connectToHost(QHostAddress::LocalHost, m_servicePort);
         auto *tick = new QTimer(program);
         tick->setInterval(kTickMs);
-        connect(tick, &QTimer::timeout, program, [program, service, rate = m_rate] {
-            if (service->state() != QAbstractSocket::ConnectedState)
+        // What it may carry grows with the time that passed, not with the ticks that came: a tick that a
+        // loaded machine holds back does not slow the line. It saves up a second's worth at most.
+        auto since = std::make_shared<QElapsedTimer>();
+        since->start();
+        auto due = std::make_shared<qint64>(0);
+        connect(tick, &QTimer::timeout, program, [program, service, since, due, rate = m_rate] {
+            *due = std::min(*due + rate * since->restart() / 1000, rate);
+            if (service->state() != QAbstractSocket::ConnectedState || *due <= 0)
                 return;
-            const QByteArray part = program->read(std::max<qint64>(rate * kTickMs / 1000, 1));
+            const QByteArray part = program->read(*due);
+            *due -= part.size();
             if (!part.isEmpty())
                 service->write(part);
         });

@@ -8,15 +8,22 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTcpSocket>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace orvane::test {
 namespace {
@@ -40,6 +47,27 @@ struct RawAnswer
 
     bool closes() const { return head.toLower().contains("\r\nconnection: close\r\n"); }
 };
+
+// The first whole answer in `received`, taken off it; none while it is incomplete.
+std::optional<RawAnswer> takeAnswer(QByteArray &received)
+{
+    const qsizetype end = received.indexOf("\r\n\r\n");
+    if (end < 0)
+        return std::nullopt;
+    RawAnswer answer;
+    answer.head = received.left(end + 2);
+    answer.status = answer.head.mid(9, 3).toInt();
+    qint64 length = 0;
+    for (const QByteArray &line : answer.head.split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toLongLong();
+    }
+    if (received.size() < end + 4 + length)
+        return std::nullopt;
+    answer.body = received.mid(end + 4, length);
+    received.remove(0, end + 4 + length);
+    return answer;
+}
 
 // A client that writes bytes exactly as given, to play what a library client never sends.
 class RawClient
@@ -75,30 +103,61 @@ public:
     }
 
 private:
-    std::optional<RawAnswer> take()
-    {
-        const qsizetype end = m_received.indexOf("\r\n\r\n");
-        if (end < 0)
-            return std::nullopt;
-        RawAnswer answer;
-        answer.head = m_received.left(end + 2);
-        answer.status = answer.head.mid(9, 3).toInt();
-        qint64 length = 0;
-        for (const QByteArray &line : answer.head.split('\n')) {
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        }
-        if (m_received.size() < end + 4 + length)
-            return std::nullopt;
-        answer.body = m_received.mid(end + 4, length);
-        m_received.remove(0, end + 4 + length);
-        return answer;
-    }
+    std::optional<RawAnswer> take() { return takeAnswer(m_received); }
 
     QTcpSocket m_socket;
     QByteArray m_received;
     bool m_closed = false;
 };
+
+// A client that sends its whole request before it reads a byte of the answer, as most do (a library client
+// reads nothing while its upload goes out), pausing for `pauseMs` after the first of `parts`: over a blocking
+// socket on a thread of its own, so that the service runs meanwhile. Its answer, or none when the connection
+// broke under it before it had sent all.
+std::optional<RawAnswer> sendWholeThenRead(quint16 port, const QList<QByteArray> &parts, int pauseMs)
+{
+    std::atomic<bool> done {false};
+    std::optional<RawAnswer> result;
+    std::thread sender([&] {
+        const auto finish = qScopeGuard([&] { done = true; });
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return;
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // Bounded, so that a service that never answers ends the test rather than hangs it.
+        const timeval bound {waitBound() / 1000, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+            return;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            for (qsizetype sent = 0; sent < parts[i].size();) {
+                const ssize_t n =
+                    ::send(fd, parts[i].constData() + sent, size_t(parts[i].size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    return;
+                sent += n;
+            }
+        }
+        QByteArray received;
+        char buffer[4096];
+        while (!(result = takeAnswer(received))) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return;
+            received.append(buffer, n);
+        }
+    });
+    waitUntil([&] { return done.load(); }, 3 * waitBound());
+    sender.join();
+    return result;
+}
 
 // The files this process (the service in it) holds open in `folder`, by their size; a temporary file may have
 // no name in the folder.
@@ -608,21 +667,50 @@ TEST_F(HttpTest, ARefusedBodySentSteadilyIsReadToItsEnd)
     const auto answer = client.answer();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->status, 413);
-    QElapsedTimer pace;
-    pace.start();
-    qint64 longestGap = 0;
     bool cutOff = false;
     for (int sent = 0; sent < kChunks && !cutOff; ++sent) {
         client.send(chunk);
-        const qint64 before = pace.elapsed();
         cutOff = client.closedByServer(200);
-        longestGap = std::max(longestGap, pace.elapsed() - before);
     }
-    if (longestGap > 700)
-        GTEST_SKIP() << "the test itself stalled for " << longestGap << " ms between two parts of the body";
     EXPECT_FALSE(cutOff) << "the connection was closed under a client still sending its body steadily";
     // Once it has gone quiet, the connection closes.
     EXPECT_TRUE(client.closedByServer());
+}
+
+// A client that pauses while it sends a refused body (starved of the processor, or its line handing over)
+// still reads its answer once it has sent all: the connection is not closed under it for a short quiet.
+TEST_F(HttpTest, ARefusedBodyThatPausesOnTheWayStillGetsItsAnswer)
+{
+    const QByteArray part(1024 * 1024, ' ');
+    // A sign-in body may be 64 KiB. After the first part, more than the system buffers without the service
+    // reading.
+    constexpr int kParts = 8;
+    struct Case
+    {
+        const char *name;
+        QByteArray head;
+        QByteArray first; // of the body, before the pause
+    };
+    const Case cases[] = {
+        {"its head announces too much",
+         request("POST", "/auth/login",
+                 "Content-Length: " + QByteArray::number(kParts * part.size()) + "\r\n"),
+         part},
+        {"a chunk passes the limit", request("POST", "/auth/login", "Transfer-Encoding: chunked\r\n"),
+         QByteArray::number(kParts * part.size(), 16) + "\r\n" + part},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A pause of seconds, as of a client starved of the processor or a line handing over.
+        const auto answer =
+            sendWholeThenRead(m_port, {c.head + c.first, QList<QByteArray>(kParts - 1, part).join()}, 2500);
+        if (!answer.has_value()) {
+            ADD_FAILURE() << "the connection broke under the client before it had sent all";
+            continue;
+        }
+        EXPECT_EQ(answer->status, 413);
+        EXPECT_EQ(errorOf(answer->body), QStringLiteral("That file or request is too large."));
+    }
 }
 
 class HttpFullTest : public HttpTest
