@@ -11,6 +11,7 @@
 #include "shared/table_roles.h"
 #include "support/page_in_window.h"
 #include "support/program_keys.h"
+#include "support/row_menu_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -257,31 +258,9 @@ TEST_F(MoneyListTest, TheMenuKeysOpenTheChequesRowMenu)
     QTableView *view = screen->findChild<PagedDataTable *>()->tableView();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Home);
-    const struct
-    {
-        const char *name;
-        Qt::Key key;
-        Qt::KeyboardModifiers held;
-    } presses[] = {{"Menu", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
-    for (const auto &press : presses) {
-        SCOPED_TRACE(press.name);
-        QTest::keyClick(view, press.key, press.held);
-        QMenu *menu = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            return menu != nullptr;
-        })) << "no row menu";
-        QStringList texts;
-        for (QAction *a : menu->actions())
-            texts << a->text();
-        EXPECT_EQ(texts, (QStringList {QStringLiteral("Deposit"), QStringLiteral("Open")}));
-        if (press.key == Qt::Key_Menu) {
-            menu->close();
-            continue;
-        }
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-    }
+    test::expectTheMenuKeysOpenTheRowsMenu(view, {QStringLiteral("Deposit"), QStringLiteral("Open")});
+    if (testing::Test::HasFatalFailure())
+        return;
     QDialog *dialog = nullptr;
     ASSERT_TRUE(
         test::waitUntil([&] { return (dialog = screen->findChild<QDialog *>()) && dialog->isVisible(); }));

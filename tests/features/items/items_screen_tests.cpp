@@ -18,6 +18,7 @@
 #include "support/escape_asks.h"
 #include "support/memory_prefs_store.h"
 #include "support/program_keys.h"
+#include "support/row_menu_keys.h"
 #include "support/run_task.h"
 #include "support/window_wheel.h"
 
@@ -363,27 +364,9 @@ TEST_F(ItemsScreens, TheMenuKeysOpenTheItemRowsMenu)
     QWidget *row = tab.findChild<QWidget *>(QStringLiteral("itemRow"));
     ASSERT_NE(row, nullptr);
     row->setFocus();
-    for (const auto &[name, key, held] :
-         {std::tuple {"Menu", Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)},
-          std::tuple {"Shift+F10", Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
-        SCOPED_TRACE(name);
-        QTest::keyClick(row, key, held);
-        QMenu *menu = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            return menu != nullptr;
-        })) << "no row menu";
-        QStringList texts;
-        for (QAction *a : menu->actions())
-            texts << a->text();
-        EXPECT_EQ(texts, (QStringList {QStringLiteral("View/Edit"), QStringLiteral("Delete")}));
-        if (key == Qt::Key_Menu) {
-            menu->close();
-            continue;
-        }
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-    }
+    test::expectTheMenuKeysOpenTheRowsMenu(row, {QStringLiteral("View/Edit"), QStringLiteral("Delete")});
+    if (testing::Test::HasFatalFailure())
+        return;
     QPointer<ItemFormDialog> dialog;
     ASSERT_TRUE(test::waitUntil([&] {
         dialog = tab.findChild<ItemFormDialog *>();
