@@ -47,6 +47,21 @@ inline bool closed(const QPointer<QDialog> &dialog)
     return dialog.isNull() || !dialog->isVisible();
 }
 
+// Opens a fresh dialog and types `typed` into its `field`, as its user would.
+inline void openAndType(const std::function<QDialog *()> &open,
+                        const std::function<QLineEdit *(QDialog *)> &field, const QString &typed,
+                        QPointer<QDialog> &dialog, QLineEdit *&box)
+{
+    dialog = open();
+    ASSERT_FALSE(dialog.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    box = field(dialog);
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+}
+
 // An untouched dialog closes on Escape at once; one with typed input asks "Discard changes?" first:
 // "Keep Editing" keeps it open with what was typed, "Discard" closes it.
 inline void expectEscapeAsksOnlyAfterTyping(const EscapeCase &c)
@@ -61,14 +76,11 @@ inline void expectEscapeAsksOnlyAfterTyping(const EscapeCase &c)
         if (dialog)
             delete dialog.data();
     }
-    QPointer<QDialog> dialog = c.open();
-    ASSERT_FALSE(dialog.isNull());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    QLineEdit *box = c.field(dialog);
-    ASSERT_NE(box, nullptr);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, c.typed);
+    QPointer<QDialog> dialog;
+    QLineEdit *box = nullptr;
+    openAndType(c.open, c.field, c.typed, dialog, box);
+    if (testing::Test::HasFatalFailure())
+        return;
     ASSERT_EQ(box->text(), c.typed);
     pressEscape(dialog);
     QPointer<QDialog> asked = discardQuestion(dialog);
@@ -105,14 +117,11 @@ struct SavingEscapeCase
 // the answer, and once it lands ends as after any save.
 inline void expectEscapeWaitsForTheSave(const SavingEscapeCase &c)
 {
-    QPointer<QDialog> dialog = c.open();
-    ASSERT_FALSE(dialog.isNull());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    QLineEdit *box = c.field(dialog);
-    ASSERT_NE(box, nullptr);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, c.typed);
+    QPointer<QDialog> dialog;
+    QLineEdit *box = nullptr;
+    openAndType(c.open, c.field, c.typed, dialog, box);
+    if (testing::Test::HasFatalFailure())
+        return;
     c.save(dialog);
     ASSERT_FALSE(closed(dialog)) << "the dialog was left as its save began";
     pressEscape(dialog);
