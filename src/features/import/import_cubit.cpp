@@ -469,6 +469,12 @@ QCoro::Task<> ImportCubit::import()
         next.status = SubmitStatus::failure;
         next.importError = answer.message();
         emit(std::move(next));
+        // An import whose answer never came, or that the server failed on, may have stored the rows: the
+        // firm's names read again, so those the server now holds are marked rather than offered as ready.
+        if (answer.error().mayHaveLanded()) {
+            m_bus->publish({DataTopic::items, DataTopic::catalog, DataTopic::parties});
+            co_await loadTakenNames();
+        }
         co_return;
     }
     // Any 2xx means the server created what it could: the answer's details only add to the report, and a

@@ -46,6 +46,17 @@ QCoro::Task<> EinvoiceCubit::act(std::function<QCoro::Task<EinvoiceInfo>()> acti
         return request(action);
     };
     ApiResult<EinvoiceInfo> info = co_await orvane::attempt(start);
+    std::optional<EinvoiceInfo> reread;
+    if (!info && info.error().mayHaveLanded() && !isClosed()) {
+        // An action whose answer never came, or that the server failed on, may have been carried out all
+        // the same: the e-invoice reads again, and the failure is still told.
+        const auto read = [this] {
+            return request([this] { return m_repository->einvoice(m_id); });
+        };
+        ApiResult<EinvoiceInfo> again = co_await orvane::attempt(read);
+        if (again)
+            reread = std::move(again.value());
+    }
     EinvoiceState next = state();
     next.busy = false;
     ++next.revision;
@@ -54,6 +65,8 @@ QCoro::Task<> EinvoiceCubit::act(std::function<QCoro::Task<EinvoiceInfo>()> acti
         next.message = done;
     } else {
         next.error = info.message();
+        if (reread)
+            next.info = std::move(reread);
     }
     emit(std::move(next));
 }

@@ -95,11 +95,22 @@ QCoro::Task<bool> GoogleProfileCubit::act(std::function<QCoro::Task<>()> action,
     };
     ApiResult<void> result = co_await attempt(start);
     if (!result) {
-        GoogleProfileState failed = state();
+        std::optional<GoogleProfileState> page;
+        if (reload && result.error().mayHaveLanded() && !isClosed()) {
+            // A change of the page whose answer never came, or that the server failed on, may have been made
+            // all the same: the page reads again, and the failure is still told.
+            const auto read = [this] {
+                return request(fetchPage, m_repository);
+            };
+            ApiResult<GoogleProfileState> again = co_await attempt(read);
+            if (again)
+                page = std::move(again.value());
+        }
+        GoogleProfileState failed = page ? std::move(*page) : state();
         failed.busy = false;
         failed.message.reset();
         failed.error = result.message();
-        ++failed.revision;
+        failed.revision = state().revision + 1;
         emit(std::move(failed));
         co_return false;
     }

@@ -85,15 +85,19 @@ QCoro::Task<PlatformChangeOutcome> PlatformCubit::run(std::function<QCoro::Task<
     const ApiResult<void> done = co_await attempt(start);
     if (!done) {
         outcome.error = done.message();
-        if (!isClosed()) {
-            PlatformState failed = state();
-            failed.busy = false;
-            emit(std::move(failed));
+        // One whose answer never came, or that the server failed on, may have been made all the same: the
+        // list is fetched again below. One the server refused changed nothing.
+        if (!done.error().mayHaveLanded() || isClosed()) {
+            if (!isClosed()) {
+                PlatformState failed = state();
+                failed.busy = false;
+                emit(std::move(failed));
+            }
+            co_return outcome;
         }
-        co_return outcome;
     }
 
-    // The change is done; a failed fetch after it must not make it look undone.
+    // The change is done, or may be; a failed fetch after it must not make it look undone.
     const quint64 fetch = ++m_fetches;
     const QString search = state().search;
     auto pending = request([this, &search] { return m_repository->tenants(search); });

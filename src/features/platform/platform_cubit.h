@@ -17,7 +17,8 @@ class PlatformRepository;
 // What became of a change run from the console.
 struct PlatformChangeOutcome
 {
-    // The change itself failed: nothing was done on the server (as far as the answer tells).
+    // The change itself failed: nothing was done on the server as far as the answer tells (one with no
+    // answer, or that the server failed on, may have been made: the list is fetched after it all the same).
     std::optional<QString> error;
     // The change went through but the list could not be fetched after it.
     std::optional<QString> refreshError;

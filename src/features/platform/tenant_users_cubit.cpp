@@ -75,8 +75,36 @@ QCoro::Task<> TenantUsersCubit::run(std::function<QCoro::Task<QList<TenantUser>>
 {
     auto self = selfAs<TenantUsersCubit>();
     emitBusy();
-    if (const std::optional<QString> failure = co_await showUsers(std::move(change)))
-        emitFailure(*failure);
+    const auto start = [this, &change] {
+        return request(change);
+    };
+    ApiResult<QList<TenantUser>> users = co_await attempt(start);
+    if (isClosed())
+        co_return;
+    if (users) {
+        emit(TenantUsersState {LoadStatus::success, std::move(users.value()), false, std::nullopt,
+                               std::nullopt});
+        co_return;
+    }
+    if (users.error().mayHaveLanded()) {
+        // A change whose answer never came, or that the server failed on, may have been made all the same:
+        // the logins read again, and the failure is still told.
+        PlatformRepository *repository = m_repository;
+        const QString businessId = m_businessId;
+        const auto read = [this, repository, businessId] {
+            return request([repository, businessId] { return repository->users(businessId); });
+        };
+        ApiResult<QList<TenantUser>> again = co_await attempt(read);
+        if (isClosed())
+            co_return;
+        if (again) {
+            const TenantUsersState &now = state();
+            emit(TenantUsersState {now.status, std::move(again.value()), false, users.message(),
+                                   std::nullopt});
+            co_return;
+        }
+    }
+    emitFailure(users.message());
 }
 
 QCoro::Task<std::optional<QString>>

@@ -1,6 +1,7 @@
 #include "features/tally/tally_connector_cubit.h"
 
 #include "core/api_exception.h"
+#include "core/api_result.h"
 #include "core/id_stream.h"
 #include "core/prefs_store.h"
 #include "data/models/app_user.h"
@@ -505,7 +506,22 @@ QCoro::Task<> TallyConnectorCubit::unlink(TallyCompany company)
 {
     auto self = selfAs<TallyConnectorCubit>();
     auto pending = request(&TallyRepository::unlink, m_repository, company.id);
-    co_await std::move(pending);
+    ApiResult<void> done = co_await attempt(std::move(pending));
+    if (!done) {
+        if (!done.error().mayHaveLanded() || isClosed())
+            throw done.error();
+        // An unlink whose answer never came, or that the server failed on, may have been made: the linked
+        // companies read again, and one the server no longer holds ends as an answered unlink does (else the
+        // next round would link it again).
+        auto reading = request(&TallyRepository::companies, m_repository);
+        ApiResult<QList<TallyCompany>> held = co_await attempt(std::move(reading));
+        if (!held || isClosed())
+            throw done.error();
+        for (const TallyCompany &c : held.value()) {
+            if (c.id == company.id)
+                throw done.error();
+        }
+    }
     co_await setSyncing(company.guid, false);
     auto s = state();
     s.linked.removeIf([&company](const TallyCompany &c) { return c.id == company.id; });

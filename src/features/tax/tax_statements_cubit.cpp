@@ -160,6 +160,11 @@ QCoro::Task<> TaxStatementsCubit::act(Action action, std::optional<QString> done
     if (outcome) {
         ApiResult<void> refreshed = co_await refresh();
         outcome = std::move(refreshed);
+    } else if (outcome.error().mayHaveLanded() && !isClosed()) {
+        // A change whose answer never came, or that the server failed on, may have been made all the same:
+        // the figures read again, and its failure is still told.
+        ApiResult<void> refreshed = co_await refresh();
+        Q_UNUSED(refreshed);
     }
     if (outcome) {
         change(

@@ -147,8 +147,11 @@ QWidget *BackupScreen::makeView()
     connect(m_driveButton, &QPushButton::clicked, this, [this] {
         const std::optional<DriveStatus> &s = m_drive->state();
         if (s && s->connected) {
-            auto task = m_drive->disconnect();
-            Q_UNUSED(task);
+            QPointer<BackupScreen> self(this);
+            QCoro::connect(m_drive->disconnect(), this, [self](const ApiResult<void> &done) {
+                if (self && !done)
+                    showError(self, done.message());
+            });
         } else if (s && s->configured) {
             connectDrive();
         }

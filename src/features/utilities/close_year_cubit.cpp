@@ -145,9 +145,20 @@ QCoro::Task<> CloseYearCubit::run(Action action)
     auto pending = request(action, busy);
     ApiResult<CloseYearState> done = co_await attempt(std::move(pending));
     if (!done) {
+        std::optional<Firm> firm;
+        if (done.error().mayHaveLanded() && !isClosed()) {
+            // Books closed or re-opened with no answer, or with a server failure, may be so all the same:
+            // the firm reads again, so the page says how the books stand; the failure is still told.
+            auto reading = request(&FirmRepository::get, m_firm);
+            ApiResult<Firm> read = co_await attempt(std::move(reading));
+            if (read)
+                firm = std::move(read.value());
+        }
         CloseYearState failed = state();
         failed.status = SubmitStatus::failure;
         failed.error = done.message();
+        if (firm)
+            failed.lockDate = firm->booksLockDate;
         emit(std::move(failed));
         co_return;
     }

@@ -28,13 +28,15 @@ QCoro::Task<ApiResult<QString>> DriveCubit::authUrl()
     co_return url;
 }
 
-QCoro::Task<> DriveCubit::disconnect()
+QCoro::Task<ApiResult<void>> DriveCubit::disconnect()
 {
     auto self = selfAs<DriveCubit>();
     auto pending = request(&UtilitiesRepository::driveDisconnect, m_repository);
     ApiResult<void> done = co_await attempt(std::move(pending));
-    if (done)
+    // One whose answer never came, or that the server failed on, may have removed the link all the same.
+    if ((done || done.error().mayHaveLanded()) && !isClosed())
         co_await load();
+    co_return done;
 }
 
 bool DriveCubit::signInAllowed(const QUrl &url)

@@ -26,8 +26,9 @@ public:
     QCoro::Task<> load();
     // The Google sign-in address the server prepares.
     QCoro::Task<ApiResult<QString>> authUrl();
-    // Removes the link, then loads the status again. A failure keeps the status as it was.
-    QCoro::Task<> disconnect();
+    // Removes the link, then loads the status again. A refused one keeps the status as it was; one whose
+    // answer never came, or that the server failed on, loads it again too.
+    QCoro::Task<ApiResult<void>> disconnect();
 
     // Whether a sign-in address may be opened in the browser: https on Google's sign-in host only.
     static bool signInAllowed(const QUrl &url);

@@ -354,6 +354,45 @@ TEST_F(ImportHolder, AFailedRequestKeepsTheRowsForAnotherTry)
     EXPECT_FALSE(cubit->state().created.has_value());
 }
 
+// An import whose answer never came, or that the server failed on, may have stored the rows: the firm's
+// names read again, and the rows the server now holds are marked, not offered as ready. A refused import
+// stored nothing: the rows stay ready.
+TEST_F(ImportHolder, AnImportOfUnknownOutcomeMarksTheRowsTheServerNowHolds)
+{
+    struct Case
+    {
+        const char *name;
+        FakeAnswer answer;
+        qsizetype ready;
+    };
+    const Case cases[] = {
+        {"connection lost", FakeAnswer::drop(), 0},
+        {"server fault", FakeAnswer::error(500, QStringLiteral("Down for now")), 0},
+        {"refused", FakeAnswer::error(422, QStringLiteral("Not allowed")), 2},
+    };
+    for (const Case &c : cases) {
+        backend.service.onSequence(
+            "GET", QStringLiteral("/parties"),
+            {FakeAnswer::json(QJsonArray {}),
+             FakeAnswer::json(QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("p1")},
+                                                       {QStringLiteral("name"), QStringLiteral("Asha")}},
+                                          QJsonObject {{QStringLiteral("id"), QStringLiteral("p2")},
+                                                       {QStringLiteral("name"), QStringLiteral("Bina")}}})});
+        backend.service.on("POST", QStringLiteral("/parties/import"), c.answer);
+        auto cubit = make(partyImportSpec());
+        cubit->dataFileChosen(QStringLiteral("p.csv"), "Party Name\nAsha\nBina\n");
+        ASSERT_TRUE(backend.service.settle()) << c.name;
+        ASSERT_EQ(cubit->state().valid().size(), 2) << c.name;
+        test::runTask(cubit->import());
+        ASSERT_TRUE(backend.service.settle()) << c.name;
+        EXPECT_EQ(cubit->state().status, SubmitStatus::failure) << c.name;
+        EXPECT_TRUE(cubit->state().importError.has_value()) << c.name << ": the failure is told";
+        EXPECT_EQ(cubit->state().rows.size(), 2) << c.name;
+        EXPECT_EQ(cubit->state().valid().size(), c.ready) << c.name;
+        cubit->close();
+    }
+}
+
 TEST_F(ImportHolder, TheMatchCanBeChangedAndTheNameColumnIsNeeded)
 {
     auto cubit = make(partyImportSpec());

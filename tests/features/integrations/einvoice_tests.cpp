@@ -69,6 +69,43 @@ TEST(EinvoiceCubit, OneActionAtATimeAndOneNoticePerOutcome)
     EXPECT_EQ(other->state().revision, 0);
 }
 
+// An action whose answer never came, or that the server failed on, may have been carried out: the
+// e-invoice reads again and shows what the server holds, with the failure told once. One the server refused
+// changed nothing.
+TEST(EinvoiceCubit, AnActionOfUnknownOutcomeReadsTheEinvoiceAgain)
+{
+    struct Case
+    {
+        const char *name;
+        FakeAnswer answer;
+        bool irnShown;
+        int reads;
+    };
+    const Case cases[] = {
+        {"connection lost", FakeAnswer::drop(), true, 2},
+        {"server fault", FakeAnswer::error(502, u"Portal down"_s), true, 2},
+        {"refused", FakeAnswer::error(422, u"Buyer GSTIN is missing"_s), false, 1},
+    };
+    for (const Case &c : cases) {
+        IntegrationsBackend backend;
+        backend.service.onSequence("GET", u"/einvoice/i1"_s,
+                                   {FakeAnswer::json(info(false, true)), FakeAnswer::json(info(true, true))});
+        backend.service.on("POST", u"/einvoice/i1/generate"_s, c.answer);
+        auto cubit = std::make_shared<EinvoiceCubit>(backend.integrations, u"i1"_s);
+        test::runTask(cubit->load());
+        test::runTask(cubit->generate());
+        ASSERT_TRUE(cubit->state().info) << c.name;
+        EXPECT_EQ(cubit->state().info->hasIrn(), c.irnShown) << c.name;
+        EXPECT_EQ(backend.service.requestsTo("GET", u"/einvoice/i1"_s).size(), c.reads) << c.name;
+        EXPECT_TRUE(cubit->state().error.has_value()) << c.name << ": the failure is told";
+        EXPECT_EQ(cubit->state().message, std::nullopt) << c.name;
+        EXPECT_EQ(cubit->state().revision, 1) << c.name;
+        EXPECT_EQ(cubit->state().status, LoadStatus::success) << c.name;
+        EXPECT_FALSE(cubit->state().busy) << c.name;
+        cubit->close();
+    }
+}
+
 // ---- The dialog ----
 
 struct DialogFixture

@@ -85,6 +85,41 @@ TEST(GoogleProfileCubit, TheIntegrationListDecidesTheStage)
     }
 }
 
+// A listing chosen with no answer, or with a server failure, may be chosen all the same: the page reads
+// again and shows the stage the server holds, with the failure told once. One refused stays on the choice.
+TEST(GoogleProfileCubit, AListingChoiceOfUnknownOutcomeReadsThePageAgain)
+{
+    const struct
+    {
+        const char *name;
+        FakeAnswer answer;
+        GoogleStage stage;
+    } cases[] = {
+        {"connection lost", FakeAnswer::drop(), GoogleStage::ready},
+        {"server fault", FakeAnswer::error(500, u"Server down"_s), GoogleStage::ready},
+        {"refused", FakeAnswer::error(409, u"Listing not verified"_s), GoogleStage::pickLocation},
+    };
+    for (const auto &c : cases) {
+        IntegrationsBackend backend;
+        serveReady(backend);
+        backend.service.onSequence("GET", u"/integrations"_s,
+                                   {FakeAnswer::json(QJsonArray {google(true)}),
+                                    FakeAnswer::json(QJsonArray {google(true, u"Demo Traders"_s)})});
+        backend.service.on("GET", u"/google-profile/locations"_s,
+                           FakeAnswer::json(QJsonArray {QJsonObject {
+                               {u"account"_s, u"a"_s}, {u"location"_s, u"l"_s}, {u"title"_s, u"Shop"_s}}}));
+        backend.service.on("POST", u"/google-profile/location"_s, c.answer);
+        auto cubit = std::make_shared<GoogleProfileCubit>(backend.integrations);
+        test::runTask(cubit->load());
+        ASSERT_EQ(cubit->state().stage, GoogleStage::pickLocation) << c.name;
+        test::runTask(cubit->choose(cubit->state().locations.first()));
+        EXPECT_EQ(cubit->state().stage, c.stage) << c.name;
+        EXPECT_TRUE(cubit->state().error.has_value()) << c.name << ": the failure is told";
+        EXPECT_EQ(cubit->state().revision, 1) << c.name;
+        EXPECT_FALSE(cubit->state().busy) << c.name;
+    }
+}
+
 TEST(GoogleProfileScreen, AReplyReloadsTheReviews)
 {
     IntegrationsBackend backend;

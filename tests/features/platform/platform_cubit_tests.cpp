@@ -168,6 +168,35 @@ TEST_F(PlatformCubitTest, ASignUpWhoseRefreshFailsIsReportedAsDone)
     EXPECT_EQ(cubit->state().tenants.size(), 1);
 }
 
+// A sign-up whose answer never came, or that the server failed on, may have been made: the failure is
+// given, and the list is fetched again so it shows the business if the server holds it.
+TEST_F(PlatformCubitTest, ASignUpOfUnknownOutcomeGivesItsFailureAndFetchesTheList)
+{
+    struct Case
+    {
+        const char *name;
+        FakeAnswer answer;
+    };
+    const Case cases[] = {
+        {"connection lost", FakeAnswer::drop()},
+        {"server fault", FakeAnswer::error(500, u"Server down"_s)},
+    };
+    for (const Case &c : cases) {
+        backend.service.onSequence(
+            "GET", u"/platform/tenants"_s,
+            {FakeAnswer::json(QJsonArray {tenantJson(u"1"_s, u"Acme"_s)}),
+             FakeAnswer::json(QJsonArray {tenantJson(u"1"_s, u"Acme"_s), tenantJson(u"9"_s, u"New Co"_s)})});
+        backend.service.on("POST", u"/platform/tenants"_s, c.answer);
+        auto cubit = makeCubit();
+        runTask(cubit->load());
+        ASSERT_EQ(cubit->state().tenants.size(), 1) << c.name;
+        const PlatformChangeOutcome outcome = runTask(cubit->create(sampleSignUpBody()));
+        EXPECT_FALSE(outcome.succeeded()) << c.name;
+        EXPECT_FALSE(cubit->state().busy) << c.name;
+        EXPECT_EQ(cubit->state().tenants.size(), 2) << c.name;
+    }
+}
+
 TEST_F(PlatformCubitTest, ARefusedSignUpGivesTheServersMessageAndFetchesNothing)
 {
     backend.service.on("POST", u"/platform/tenants"_s, FakeAnswer::error(409, u"Email already in use"_s));

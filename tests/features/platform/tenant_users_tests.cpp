@@ -103,6 +103,44 @@ TEST_F(TenantUsersCubitTest, TheSameFailureTwiceIsReportedTwiceAndKeepsTheList)
     EXPECT_FALSE(cubit->state().busy);
 }
 
+// A change whose answer never came, or that the server failed on, may have been made: the logins read again
+// and show what the server holds, with the failure told once. One the server refused leaves the list.
+TEST_F(TenantUsersCubitTest, AChangeOfUnknownOutcomeReadsTheLoginsAgain)
+{
+    struct Case
+    {
+        const char *name;
+        FakeAnswer answer;
+        bool disabledShown;
+        qsizetype reads;
+    };
+    const Case cases[] = {
+        {"connection lost", FakeAnswer::drop(), true, 2},
+        {"server fault", FakeAnswer::error(500, u"Server down"_s), true, 2},
+        {"refused", FakeAnswer::error(403, u"Not allowed"_s), false, 1},
+    };
+    for (const Case &c : cases) {
+        backend.service.onSequence(
+            "GET", kUsersPath,
+            {FakeAnswer::json(QJsonArray {loginJson(u"u1"_s, u"owner@x.in"_s, u"owner"_s),
+                                          loginJson(u"u2"_s, u"clerk@x.in"_s, u"salesman"_s)}),
+             FakeAnswer::json(QJsonArray {loginJson(u"u1"_s, u"owner@x.in"_s, u"owner"_s),
+                                          loginJson(u"u2"_s, u"clerk@x.in"_s, u"salesman"_s, true)})});
+        backend.service.on("PATCH", u"/platform/tenants/t1/users/u2"_s, c.answer);
+        backend.service.clearRequests();
+        runTask(cubit->load());
+        states.clear();
+        runTask(cubit->setDisabled(clerk(), true));
+        ASSERT_EQ(cubit->state().users.size(), 2) << c.name;
+        EXPECT_EQ(cubit->state().users.at(1).disabled, c.disabledShown) << c.name;
+        EXPECT_EQ(backend.service.requestsTo("GET", kUsersPath).size(), c.reads) << c.name;
+        EXPECT_EQ(errorsShown().size(), 1) << c.name << ": the failure is told once";
+        EXPECT_TRUE(cubit->state().error.has_value()) << c.name;
+        EXPECT_EQ(cubit->state().status, LoadStatus::success) << c.name;
+        EXPECT_FALSE(cubit->state().busy) << c.name;
+    }
+}
+
 TEST_F(TenantUsersCubitTest, AResetPasswordIsHandedOverEachTimeWithoutRefetchingTheList)
 {
     runTask(cubit->load());

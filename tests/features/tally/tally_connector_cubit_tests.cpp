@@ -15,6 +15,7 @@
 #include "platform/file_lock.h"
 #include "support/e2e/service_fixture.h"
 #include "support/fake_tally.h"
+#include "support/lossy_proxy.h"
 #include "support/run_task.h"
 #include "support/signed_in_rig.h"
 
@@ -260,6 +261,30 @@ TEST_F(TallyConnectorTest, UnlinkRemovesTheCompanyAndStopsSyncingItHere)
     gone.guid = kBinaGuid;
     EXPECT_ANY_THROW(runTask(cubit->unlink(gone), kWait));
     EXPECT_FALSE(state().settings.excluded.contains(kBinaGuid)) << "a failed unlink changes nothing";
+}
+
+// An unlink whose answer was lost may have been made: the linked companies read again, and one the server no
+// longer holds is shown unlinked and stops syncing here, as after an answered unlink; it is not linked again
+// by the next tick.
+TEST_F(TallyConnectorTest, AnUnlinkWhoseAnswerWasLostEndsAsTheServerHoldsIt)
+{
+    LossyProxy proxy(QUrl(m_service->baseUrl()).port());
+    std::unique_ptr<ApiClient> lossy =
+        m_stores.ownedClientAt(proxy.base(), ApiClient::Timeouts {5000ms, 60000ms});
+    m_repo = std::make_unique<TallyRepository>(*lossy);
+    start();
+    tickAt("2025-06-02 10:00:30");
+    ASSERT_TRUE(linked(kAshaGuid));
+    proxy.dropNextAnswer("DELETE /api/v1/tally/companies/", 2);
+    runTask(cubit->unlink(*linked(kAshaGuid)), kWait);
+    EXPECT_GE(proxy.lost(), 1);
+    EXPECT_FALSE(linked(kAshaGuid));
+    EXPECT_TRUE(state().settings.excluded.contains(kAshaGuid));
+    tickAt("2025-06-02 10:30:30");
+    EXPECT_FALSE(linked(kAshaGuid)) << "linked again by the next tick";
+    EXPECT_TRUE(runTask(m_repo->companies(), kWait).isEmpty());
+    cubit->close();
+    cubit.reset();
 }
 
 // Settings this PC could not store are not shown as in force: the company goes back to syncing (or the old

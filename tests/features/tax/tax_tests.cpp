@@ -221,6 +221,42 @@ TEST_F(TaxTest, AFailedSaveShowsItsErrorOnceEachTime)
     EXPECT_EQ(cubit->state().deductor.deductorType, QStringLiteral("F")); // not replaced by the failed save
 }
 
+// A change whose answer never came, or that the server failed on, may have been made: the challans and the
+// statement read again, and the failure is still told. One the server refused leaves the challans as shown.
+TEST_F(TaxTest, AChallanChangeOfUnknownOutcomeReadsTheChallansAgain)
+{
+    struct Case
+    {
+        const char *name;
+        FakeAnswer answer;
+        int shown;
+        int reads;
+    };
+    const Case cases[] = {
+        {"connection lost", FakeAnswer::drop(), 0, 2},
+        {"server fault", FakeAnswer::error(500, QStringLiteral("Server down")), 0, 2},
+        {"refused", FakeAnswer::error(409, QStringLiteral("Filed already")), 1, 1},
+    };
+    for (const Case &c : cases) {
+        rig.service.onSequence("GET", QStringLiteral("/tax-statements/challans"),
+                               {FakeAnswer::json(QJsonArray {challanJson(QStringLiteral("c1"), 0, 150)}),
+                                FakeAnswer::json(QJsonArray {})});
+        rig.service.on("DELETE", QStringLiteral("/tax-statements/challans/c1"), c.answer);
+        auto cubit = loaded();
+        ASSERT_EQ(cubit->state().challans.size(), 1) << c.name;
+        rig.service.clearRequests();
+        test::runTask(cubit->removeChallan(QStringLiteral("c1")));
+        EXPECT_EQ(cubit->state().challans.size(), c.shown) << c.name;
+        EXPECT_EQ(requestsTo("GET", "/tax-statements/statement"), c.reads - 1) << c.name;
+        EXPECT_EQ(requestsTo("GET", "/tax-statements/challans"), c.reads - 1) << c.name;
+        EXPECT_TRUE(cubit->state().error.has_value()) << c.name << ": the failure is told";
+        EXPECT_EQ(cubit->state().revision, 1) << c.name;
+        EXPECT_FALSE(cubit->state().busy) << c.name;
+        EXPECT_EQ(cubit->state().status, LoadStatus::success) << c.name;
+        cubit->close();
+    }
+}
+
 TEST_F(TaxTest, APeriodChangeDuringAnotherReloadEndsOnTheNewPeriod)
 {
     auto cubit = loaded();

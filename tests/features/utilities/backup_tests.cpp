@@ -437,6 +437,43 @@ TEST_F(BackupPage, TheReturnFromGoogleIsJudgedByTheFetchedStatus)
     }
 }
 
+// A disconnect that fails is told. One whose answer never came, or that the server failed on, may have
+// landed: the page reads the link again and shows it as the server holds it. One refused keeps the link.
+TEST_F(BackupPage, AFailedDisconnectIsToldAndOneOfUnknownOutcomeReadsTheLinkAgain)
+{
+    struct Case
+    {
+        const char *name;
+        FakeAnswer answer;
+        QString button;
+        int reads;
+    };
+    const Case cases[] = {
+        {"connection lost", FakeAnswer::drop(), u"Connect Google Drive"_s, 2},
+        {"server fault", FakeAnswer::error(500, u"Server down"_s), u"Connect Google Drive"_s, 2},
+        {"refused", FakeAnswer::error(409, u"A copy to Drive is under way"_s), u"Disconnect Google Drive"_s,
+         1},
+    };
+    for (const Case &c : cases) {
+        backend.service.onSequence(
+            "GET", u"/backups/drive/status"_s,
+            {FakeAnswer::json(QJsonObject {{u"configured"_s, true}, {u"connected"_s, true}}),
+             FakeAnswer::json(QJsonObject {{u"configured"_s, true}, {u"connected"_s, false}})});
+        backend.service.on("DELETE", u"/backups/drive"_s, c.answer);
+        backend.service.clearRequests();
+        QWidget host; // a window of its own, so an earlier case's notice is not read
+        auto screen = open(std::nullopt, &host);
+        auto *button = screen->findChild<QPushButton *>(u"driveButton"_s);
+        ASSERT_EQ(button->text(), u"Disconnect Google Drive"_s) << c.name;
+        button->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !currentNoticeText(screen.get()).isEmpty(); }))
+            << c.name << ": the failure is told";
+        ASSERT_TRUE(backend.service.settle()) << c.name;
+        EXPECT_EQ(button->text(), c.button) << c.name;
+        EXPECT_EQ(requestsTo("GET", u"/backups/drive/status"_s), c.reads) << c.name;
+    }
+}
+
 TEST_F(BackupPage, ConnectOpensOnlyAnAllowedSignInAddress)
 {
     auto screen = open();

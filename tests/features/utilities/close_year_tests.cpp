@@ -196,6 +196,39 @@ TEST_F(CloseYear, ADateChangedWhileAnActionRunsIsKept)
     EXPECT_EQ(cubit.state().newYearStart, u"2026-01-01"_s);
 }
 
+// Books closed with no answer, or with a server failure, may be closed all the same: the page reads the
+// firm again and says how the books stand, with the failure told. Books the server refused to close stay
+// open.
+TEST_F(CloseYear, AClosingOfUnknownOutcomeReadsTheBooksAgain)
+{
+    struct Case
+    {
+        const char *name;
+        FakeAnswer answer;
+        std::optional<QString> lockDate;
+        QString line;
+    };
+    const Case cases[] = {
+        {"connection lost", FakeAnswer::drop(), u"2025-03-31"_s, u"Books are closed up to 31/03/2025."_s},
+        {"server fault", FakeAnswer::error(500, u"Server down"_s), u"2025-03-31"_s,
+         u"Books are closed up to 31/03/2025."_s},
+        {"refused", FakeAnswer::error(409, u"Bills are being saved"_s), std::nullopt,
+         u"The books are open."_s},
+    };
+    for (const Case &c : cases) {
+        backend.service.on("POST", u"/utilities/close-books"_s, c.answer);
+        auto screen = open(u"owner"_s);
+        CloseYearCubit &cubit = screen->holder();
+        backend.service.on("GET", u"/firm"_s, FakeAnswer::json(firmJson(u"2025-03-31"_s)));
+        test::runTask(cubit.closeBooks());
+        EXPECT_EQ(cubit.state().status, SubmitStatus::failure) << c.name;
+        EXPECT_TRUE(cubit.state().error.has_value()) << c.name << ": the failure is told";
+        EXPECT_EQ(cubit.state().lockDate, c.lockDate) << c.name;
+        EXPECT_EQ(screen->findChild<QLabel *>(u"lockLine"_s)->text(), c.line) << c.name;
+        EXPECT_EQ(cubit.state().lockUpTo, u"2025-03-31"_s) << c.name;
+    }
+}
+
 TEST_F(CloseYear, ANewCompanyNeedsANameAndCanBeOpened)
 {
     backend.service.on("POST", u"/utilities/new-year"_s,
