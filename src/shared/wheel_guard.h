@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QComboBox;
+
 namespace orvane {
 
 // Keeps the mouse wheel from changing a value by accident: over a drop-down, spin box or date box that does
@@ -16,6 +18,11 @@ class WheelGuard : public QObject
 
 public:
     static void install();
+    // Marks `box` as a cell of a grid's row (a line's tax rate): while its list is closed, Up, Down, Home and
+    // End (plain or with Ctrl) go on to the grid, to move between rows, and never step its choice; the wheel
+    // over it scrolls the page even while it has the focus. The open list (F4, Alt+Down, Space) still takes
+    // the keys.
+    static void markGridCell(QComboBox *box);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
