@@ -65,13 +65,14 @@ void refuseWheelFocus(QWidget *widget)
 
 // Page Up and Page Down, with or without Ctrl, would move a closed drop-down's choice out of sight (its list
 // is not shown); Ctrl with them is the window's to turn its tabs. On such a box they pass on, ignored, to the
-// boxes around it and the window. A typed character would pick the next entry starting with it just as
-// unseen (a stray "g" on a tax rate of 12% makes it 18%): on a closed drop-down that has no text box of its
-// own it does nothing. A drop-down in a row of a grid passes Up, Down, Home and End on as well: there the
-// user means them to move between rows, and a rate stepped on the way would change a line's figures unseen.
-// Space, F4 and Alt+Down still open the list, where typing finds an entry. Watching the box itself, this runs
-// after every application-wide filter, which so see the key as they would any other; the open list has its
-// own keys.
+// boxes around it and the window, and so do Ctrl+Home and Ctrl+End, the window's jumps to the first and last
+// record, which the box would take as Home and End (its first or last entry). A typed character would pick
+// the next entry starting with it just as unseen (a stray "g" on a tax rate of 12% makes it 18%): on a closed
+// drop-down that has no text box of its own it does nothing. A drop-down in a row of a grid passes Up, Down,
+// Home and End on as well: there the user means them to move between rows, and a rate stepped on the way
+// would change a line's figures unseen. Space, F4 and Alt+Down still open the list, where typing finds an
+// entry. Watching the box itself, this runs after every application-wide filter, which so see the key as they
+// would any other; the open list has its own keys.
 class ClosedDropDownKeys : public QObject
 {
 public:
@@ -87,7 +88,9 @@ protected:
             return false;
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         const int key = keyEvent->key();
-        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown
+        const bool recordJump = (key == Qt::Key_Home || key == Qt::Key_End)
+            && (keyEvent->modifiers() & Qt::ControlModifier) && !combo->isEditable();
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || recordJump
             || (isGridCell(combo) && movesInGrid(*keyEvent))) {
             event->ignore();
             return true;

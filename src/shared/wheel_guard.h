@@ -9,9 +9,9 @@ namespace orvane {
 // Keeps the mouse wheel from changing a value by accident: over a drop-down, spin box or date box that does
 // not have focus, the wheel scrolls the page around it instead (and does nothing when there is none); the
 // wheel never moves the focus, so a box takes it only when the user was in it already. A closed drop-down
-// likewise lets Page Up and Page Down (with or without Ctrl) go on to the window instead of changing its
-// value unseen, and a typed character does not pick another entry (it searches only in the open list). One
-// application-wide event filter; installing it again does nothing.
+// likewise lets Page Up and Page Down (with or without Ctrl), Ctrl+Home and Ctrl+End go on to the window
+// instead of changing its value unseen, and a typed character does not pick another entry (it searches only
+// in the open list). One application-wide event filter; installing it again does nothing.
 class WheelGuard : public QObject
 {
     Q_OBJECT
