@@ -354,6 +354,67 @@ TEST(WheelGuardTest, AClosedDropDownPassesThePageKeysOnAndKeepsItsValue)
     EXPECT_EQ(place->currentText(), QStringLiteral("Wai"));
 }
 
+// Ctrl+Home and Ctrl+End are the window's jumps to the first and last record: a closed drop-down passes them
+// on instead of taking its first or last entry. In a form Up, Down, Home and End still step the choice; in a
+// grid's row (a line's tax rate) they pass on too, to move between rows, while Alt+Down still opens the list.
+TEST(WheelGuardTest, AClosedDropDownPassesTheJumpKeysOnAndAGridsPassesTheArrowsToo)
+{
+    class Window : public QWidget
+    {
+    public:
+        QList<QKeyCombination> seen;
+
+    protected:
+        void keyPressEvent(QKeyEvent *event) override
+        {
+            if (event->key() != Qt::Key_Control)
+                seen << event->keyCombination();
+        }
+    };
+    WheelGuard::install();
+    Window window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *inForm = new QComboBox(&window);
+    auto *inGrid = new QComboBox(&window);
+    WheelGuard::markGridCell(inGrid);
+    for (QComboBox *box : {inForm, inGrid}) {
+        box->addItems({QStringLiteral("NONE"), QStringLiteral("GST@5%"), QStringLiteral("GST@12%"),
+                       QStringLiteral("GST@18%")});
+        layout->addWidget(box);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    struct Case
+    {
+        QComboBox *box;
+        QKeyCombination key;
+        int after; // the entry shown after the key, from the second
+    };
+    const Case cases[] = {
+        {inForm, Qt::ControlModifier | Qt::Key_Home, 1}, {inForm, Qt::ControlModifier | Qt::Key_End, 1},
+        {inForm, QKeyCombination(Qt::Key_Down), 2},      {inForm, QKeyCombination(Qt::Key_Home), 0},
+        {inGrid, QKeyCombination(Qt::Key_Down), 1},      {inGrid, QKeyCombination(Qt::Key_Up), 1},
+        {inGrid, QKeyCombination(Qt::Key_Home), 1},      {inGrid, QKeyCombination(Qt::Key_End), 1},
+        {inGrid, Qt::ControlModifier | Qt::Key_End, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + (c.box == inGrid ? " in a grid" : ""));
+        c.box->setFocus();
+        c.box->setCurrentIndex(1);
+        window.seen.clear();
+        QTest::keyClick(c.box, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_EQ(c.box->currentIndex(), c.after);
+        if (c.after == 1)
+            EXPECT_EQ(window.seen, QList<QKeyCombination> {c.key}) << "passed on to the window";
+    }
+    inGrid->setFocus();
+    QTest::keyClick(inGrid, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([inGrid] { return inGrid->view()->isVisible(); }));
+    QTest::keyClick(inGrid->view(), Qt::Key_Down);
+    QTest::keyClick(inGrid->view(), Qt::Key_Return);
+    EXPECT_EQ(inGrid->currentText(), QStringLiteral("GST@12%")) << "the open list takes the arrows";
+}
+
 TEST(FieldMessages, AnEmailIsJudgedOnLeavingAndTheMessageKeepsItsRoom)
 {
     QWidget window;

@@ -17,6 +17,7 @@
 #include "shared/number_input.h"
 #include "shared/open_dialog.h"
 #include "shared/state_switcher.h"
+#include "shared/wheel_guard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -334,6 +335,7 @@ JournalDialog::LineRow JournalDialog::makeLine(int id)
     row.account = new QComboBox;
     row.account->setPlaceholderText(u"Account"_s);
     row.account->setMinimumContentsLength(18);
+    WheelGuard::markGridCell(row.account); // Up and Down move between the lines, never to another account
     connect(row.account, &QComboBox::currentIndexChanged, this, [this, id, box = row.account](int index) {
         m_cubit->accountChanged(
             id, index < 0 ? std::nullopt : std::optional<QString>(box->itemData(index).toString()));

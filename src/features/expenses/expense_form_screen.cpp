@@ -28,6 +28,7 @@
 #include "shared/split_parts_binding.h"
 #include "shared/split_parts_editor.h"
 #include "shared/state_switcher.h"
+#include "shared/wheel_guard.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -709,6 +710,7 @@ ExpenseFormScreen::Row *ExpenseFormScreen::makeRow(const ExpenseLineDraft &line)
     row->gst = new QComboBox(row->widget);
     row->gst->setObjectName(u"lineGst"_s);
     row->gst->setAccessibleName(u"GST %"_s);
+    WheelGuard::markGridCell(row->gst); // Up and Down move between the lines, never step the rate
     fillGstChoice(row->gst);
     connect(row->gst, &QComboBox::activated, this, [this, id, box = row->gst](int index) {
         const QVariant rate = box->itemData(index);

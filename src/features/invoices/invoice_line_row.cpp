@@ -17,6 +17,7 @@
 #include "shared/field_highlight.h"
 #include "shared/format.h"
 #include "shared/number_input.h"
+#include "shared/wheel_guard.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -149,6 +150,7 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
     m_qty = numeric(u"Qty"_s, [this](const QString &t) { m_cubit.lineQtyChanged(m_uid, t); });
     m_unit = new QComboBox;
     m_unit->setAccessibleName(u"Unit"_s);
+    WheelGuard::markGridCell(m_unit); // Up and Down move between the lines
     m_unitBox = new SkipOnEnter(m_unit, m_body);
     connect(m_unit, &QComboBox::activated, this, [this](int index) {
         const QString unit = m_unit->itemData(index).toString();
@@ -160,6 +162,7 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
         numeric(u"Disc Amount"_s, [this](const QString &t) { m_cubit.lineDiscountAmountChanged(m_uid, t); });
     m_gst = new QComboBox(m_body);
     m_gst->setAccessibleName(u"Tax %"_s);
+    WheelGuard::markGridCell(m_gst);
     m_gst->addItem(u"NONE"_s, QVariant());
     for (double rate : gstRateChoices())
         m_gst->addItem(gstRateLabel(rate), rate);

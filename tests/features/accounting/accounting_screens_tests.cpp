@@ -18,7 +18,9 @@
 #include "shared/table_export.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
+#include "support/wheel_guarded.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -35,6 +37,9 @@ using namespace Qt::StringLiterals;
 
 namespace orvane::test {
 namespace {
+
+// Drop-downs take keys here as in the program.
+const auto *const guarded = testing::AddGlobalTestEnvironment(new WheelGuarded);
 
 QStringList validatorErrors(QWidget *dialog)
 {
@@ -309,6 +314,27 @@ protected:
     EnterKeyNavigation enter;
 };
 
+// Up, Down, Home and End on a line's closed account box move in the grid of lines: they never post the
+// line's amount to another account, nor does the wheel over the box.
+TEST_F(JournalDialogTest, ArrowsAndTheWheelOnALinesClosedAccountBoxKeepTheAccount)
+{
+    QPointer<JournalDialog> dialog = open();
+    QComboBox *account = dialog->accountBox(0);
+    ASSERT_GE(account->count(), 3);
+    account->setCurrentIndex(1);
+    const std::optional<QString> chosen = dialog->holder().state().lines.at(0).account;
+    ASSERT_TRUE(chosen.has_value());
+    account->setFocus();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End})
+        QTest::keyClick(account, key);
+    const QPoint at = account->rect().center();
+    QWheelEvent wheel(at, account->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(account, &wheel);
+    EXPECT_EQ(account->currentIndex(), 1);
+    EXPECT_EQ(dialog->holder().state().lines.at(0).account, chosen);
+}
+
 TEST_F(JournalDialogTest, AnEntryIsTypedAndSavedFromTheKeyboardAlone)
 {
     backend.service.on("POST", u"/journals"_s,
@@ -327,8 +353,21 @@ TEST_F(JournalDialogTest, AnEntryIsTypedAndSavedFromTheKeyboardAlone)
     QTest::keyClicks(focused(), u"Capital brought in"_s);
     QTest::keyClick(focused(), Qt::Key_Return);
 
+    // An account is chosen from its open list: a letter typed on the closed box picks nothing.
+    const auto choose = [](QComboBox *box, const QString &typed) {
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(waitUntil([box] { return box->view()->isVisible(); }));
+        QTest::keyClicks(box->view(), typed);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([box] { return !box->view()->isVisible(); }));
+        box->window()->activateWindow(); // the closed list's window had it
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box->window()));
+        box->setFocus();
+    };
     ASSERT_EQ(focused(), dialog->accountBox(0));
     QTest::keyClicks(focused(), u"Cash"_s);
+    EXPECT_EQ(dialog->accountBox(0)->currentIndex(), -1) << "typed on the closed box";
+    choose(dialog->accountBox(0), u"Cash"_s);
     EXPECT_EQ(dialog->accountBox(0)->currentText(), u"Cash in hand"_s);
     QTest::keyClick(focused(), Qt::Key_Return);
     ASSERT_EQ(focused(), dialog->debitBox(0));
@@ -338,7 +377,7 @@ TEST_F(JournalDialogTest, AnEntryIsTypedAndSavedFromTheKeyboardAlone)
     QTest::keyClick(focused(), Qt::Key_Return);
 
     ASSERT_EQ(focused(), dialog->accountBox(1)) << "the remove button is passed by";
-    QTest::keyClicks(focused(), u"Cap"_s);
+    choose(dialog->accountBox(1), u"Cap"_s);
     QTest::keyClick(focused(), Qt::Key_Return);
     QTest::keyClick(focused(), Qt::Key_Return);
     ASSERT_EQ(focused(), dialog->creditBox(1));

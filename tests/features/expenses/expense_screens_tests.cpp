@@ -17,6 +17,7 @@
 #include "shared/submit_dialog_base.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
+#include "support/wheel_guarded.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -40,6 +41,9 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::ExpensesBackend;
 using test::FakeAnswer;
+
+// Drop-downs take keys here as in the program.
+const auto *const guarded = testing::AddGlobalTestEnvironment(new test::WheelGuarded);
 
 QJsonObject storedExpense()
 {
@@ -204,7 +208,15 @@ TEST_F(ExpenseFormScreenTest, WithABankPaymentTabStillReachesTheSupplierGstin)
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
             QComboBox *mode = screen->paymentModeBox();
             mode->setFocus();
-            QTest::keyClicks(mode, typed);
+            // Chosen from its open list: a letter typed on the closed box picks nothing.
+            QTest::keyClick(mode, Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(test::waitUntil([mode] { return mode->view()->isVisible(); }));
+            QTest::keyClicks(mode->view(), typed);
+            QTest::keyClick(mode->view(), Qt::Key_Return);
+            ASSERT_TRUE(test::waitUntil([mode] { return !mode->view()->isVisible(); }));
+            window.activateWindow(); // the closed list's window had it
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            mode->setFocus();
             ASSERT_EQ(screen->holder().state().paymentMode, typed.toLower());
             // The account chosen from the keyboard when there are two.
             QWidget *gstin = screen->findChild<QLineEdit *>(u"supplierGstin"_s);
@@ -617,6 +629,32 @@ TEST_F(ExpenseFormScreenTest, WithinTheStateTheGstIsTwoEqualHalvesAsOnASale)
     EXPECT_EQ(text(u"total"_s), u"₹ 14.91"_s);
     screen->holder().supplierStateChanged(u"29"_s);
     EXPECT_EQ(text(u"igst"_s), u"₹ 2.27"_s);
+}
+
+// Up, Down, Home and End on a line's closed GST box move in the grid rather than step the rate, and the
+// wheel over it scrolls the page even while it has the keyboard: the total stays.
+TEST_F(ExpenseFormScreenTest, ArrowsAndTheWheelOnALinesClosedGstBoxKeepTheRate)
+{
+    ExpenseFormScreen *screen = open(u"c1"_s);
+    QApplication::setActiveWindow(&window);
+    const int first = screen->holder().state().lines.at(0).id;
+    screen->holder().lineNameChanged(first, u"Petrol"_s);
+    screen->holder().lineQtyChanged(first, u"1"_s);
+    screen->holder().linePriceChanged(first, u"100"_s);
+    screen->holder().lineGstRateChanged(first, 18);
+    QApplication::processEvents();
+    auto *gst = screen->findChild<QComboBox *>(u"lineGst"_s);
+    ASSERT_NE(gst, nullptr);
+    const double total = screen->holder().state().total();
+    gst->setFocus();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End})
+        QTest::keyClick(gst, key);
+    const QPoint at = gst->rect().center();
+    QWheelEvent wheel(at, gst->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(gst, &wheel);
+    EXPECT_EQ(screen->holder().state().lines.at(0).gstRate, std::optional<double>(18));
+    EXPECT_EQ(screen->holder().state().total(), total);
 }
 
 TEST(ExpensesScreenRoutes, AreEncoded)

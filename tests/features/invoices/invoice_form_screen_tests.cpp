@@ -1230,6 +1230,62 @@ TEST_F(EditorTest, AStrayLetterOnALinesClosedTaxBoxKeepsTheRateAndTheTotal)
     }
 }
 
+// Up, Down, Home and End on a line's closed tax or unit box are moves in the grid: they step neither choice
+// (a rate stepped by Down also sent the keyboard on to the next line, the change out of sight). Nor does the
+// wheel, turned over the box to scroll the lines, even while the box has the keyboard.
+TEST_F(EditorTest, ArrowsOnALinesClosedTaxOrUnitBoxKeepTheChoiceAndTheTotal)
+{
+    WheelGuard::install(); // as the program's theme does
+    useKeyboard();
+    rig.rig.service.on("GET", s("/units"),
+                       FakeAnswer::json(QJsonArray {QJsonObject {
+                           {s("id"), s("u1")}, {s("name"), s("Bag")}, {s("shortName"), s("BAG")}}}));
+    open(s("sale"));
+    auto &form = screen->holder();
+    const int uid = state().lines.first().uid;
+    form.itemSelected(uid, state().items.first());
+    form.lineGstRateChanged(uid, 12.0);
+    form.lineQtyChanged(uid, u"1"_s);
+    form.linePriceChanged(uid, u"100"_s);
+    QApplication::processEvents();
+    ASSERT_GE(state().lines.size(), 2) << "a row after it to move to";
+    QComboBox *tax = row(0)->taxRate();
+    QComboBox *unit = row(0)->unit();
+    ASSERT_GE(unit->count(), 2) << "a unit to step to";
+    const double total = state().total();
+    const QString unitBefore = unit->currentText();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> moves[] = {{Qt::Key_Down, Qt::NoModifier},
+                                                               {Qt::Key_Up, Qt::NoModifier},
+                                                               {Qt::Key_Home, Qt::NoModifier},
+                                                               {Qt::Key_End, Qt::NoModifier},
+                                                               {Qt::Key_End, Qt::ControlModifier}};
+    for (const auto &[key, modifiers] : moves) {
+        SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
+        for (QComboBox *box : {tax, unit}) {
+            box->setFocus();
+            QTest::keyClick(box, key, modifiers);
+            QApplication::processEvents();
+            EXPECT_FALSE(box->view()->isVisible());
+        }
+        EXPECT_EQ(tax->currentText(), u"GST@12%"_s);
+        EXPECT_EQ(state().lines.first().gstRate, std::optional<double>(12));
+        EXPECT_EQ(unit->currentText(), unitBefore);
+        EXPECT_EQ(state().total(), total);
+    }
+    for (QComboBox *box : {tax, unit}) {
+        box->setFocus();
+        for (const int notch : {-120, 120, 120}) {
+            const QPoint at = box->rect().center();
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+        }
+    }
+    EXPECT_EQ(tax->currentText(), u"GST@12%"_s);
+    EXPECT_EQ(unit->currentText(), unitBefore);
+    EXPECT_EQ(state().total(), total);
+}
+
 TEST_F(EditorTest, StockPickersShowTheirNoneSentenceWhenTheRequestFails)
 {
     rig.givenSettings({{s("batchTrackingEnabled"), true}, {s("serialTrackingEnabled"), true}});

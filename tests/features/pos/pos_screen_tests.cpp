@@ -12,6 +12,7 @@
 #include "shared/notices.h"
 #include "shared/split_parts_editor.h"
 #include "support/run_task.h"
+#include "support/wheel_guarded.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +37,9 @@ namespace orvane::test {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// Drop-downs take keys here as in the program.
+const auto *const guarded = testing::AddGlobalTestEnvironment(new WheelGuarded);
 
 class PosScreenTest : public ::testing::Test
 {
@@ -397,7 +401,14 @@ TEST_F(PosScreenTest, UpiWithoutABankAccountOffersToAddOneAndTheSaveButtonsStayI
 
     QComboBox *mode = bill()->paymentField();
     mode->setFocus();
-    QTest::keyClicks(mode, u"UPI"_s);
+    // Chosen from its open list: a letter typed on the closed box picks nothing.
+    QTest::keyClick(mode, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([mode] { return mode->view()->isVisible(); }));
+    QTest::keyClicks(mode->view(), u"UPI"_s);
+    QTest::keyClick(mode->view(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([mode] { return !mode->view()->isVisible(); }));
+    QApplication::setActiveWindow(screen.get());
+    mode->setFocus();
     ASSERT_EQ(screen->holder().state().paymentMode, u"upi"_s);
     QPushButton *add = bill()->bankAccountField()->addButton();
     ASSERT_NE(add, nullptr) << "no account: the field offers to add one";
