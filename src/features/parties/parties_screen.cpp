@@ -75,15 +75,24 @@ PartiesScreen::PartiesScreen(Services services, std::optional<QString> open, QWi
 
     m_switcher = new StateSwitcher(body);
     layout->addWidget(m_switcher, 1);
-    // The new-record key (Ctrl+N unless the user chose another) adds a party, as the button does; the
-    // payment key records a payment with the chosen party, as its payment buttons do.
-    KeyboardScope::Handlers keys {{AppCommand::newRecord, [this] {
+    // The new-record key (Ctrl+N unless the user chose another) adds a party, as the button does; the edit
+    // keys open the chosen party, as its edit button does; the payment key records a payment with the chosen
+    // party, as its payment buttons do.
+    const auto editChosen = [this] {
+        if (const std::optional<Party> party = m_bloc->state().selected())
+            editParty(*party);
+    };
+    KeyboardScope::Handlers keys {{AppCommand::newRecord,
+                                   [this] {
                                        addParty();
-                                   }}};
+                                   }},
+                                  {AppCommand::edit, editChosen},
+                                  {AppCommand::editSelected, editChosen}};
     if (m_services.payment)
         keys.insert(AppCommand::payment, [this] { paymentForSelected(); });
     auto *scope = new KeyboardScope(u"Parties"_s, std::move(keys), body, this);
-    scope->setAvailableWhen({AppCommand::payment}, [this] { return m_bloc->state().selected().has_value(); });
+    scope->setAvailableWhen({AppCommand::payment, AppCommand::edit, AppCommand::editSelected},
+                            [this] { return m_bloc->state().selected().has_value(); });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scope);

@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -509,6 +510,37 @@ TEST_F(PartiesScreenTest, TheNewRecordKeyOpensThePartyDialog)
     if (dialog) {
         EXPECT_EQ(dialog->windowTitle(), u"Add Party"_s);
         dialog->reject();
+    }
+    keys.shortcuts.uninstall();
+}
+
+// Ctrl+E and F2, the edit keys, open the chosen party to edit, as the party's edit button does.
+TEST_F(PartiesScreenTest, TheEditKeysOpenTheChosenParty)
+{
+    test::ProgramKeys keys;
+    backend.service.on("GET", u"/parties"_s, FakeAnswer::json(partiesJson({{"a", "Asha"}, {"b", "Bina"}})));
+    backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(txnsFor(u"a1"_s)));
+    backend.service.on("GET", u"/parties/b/transactions"_s, FakeAnswer::json(txnsFor(u"b1"_s)));
+    backend.service.on("GET", u"/party-groups"_s, FakeAnswer::json(QJsonArray {}));
+    auto screen = show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().selected().has_value(); }));
+    screen->holder().add(PartySelected {u"b"_s});
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().selected()->id == u"b"_s; }));
+    for (const auto &[key, held] :
+         {std::pair {Qt::Key_E, Qt::ControlModifier}, std::pair {Qt::Key_F2, Qt::NoModifier}}) {
+        SCOPED_TRACE(key == Qt::Key_E ? "Ctrl+E" : "F2");
+        screen->searchBox()->setFocus();
+        QTest::keyClick(screen->searchBox(), key, held);
+        QPointer<PartyFormDialog> dialog;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = screen->findChild<PartyFormDialog *>();
+            return dialog && dialog->isVisible();
+        })) << "no party opened";
+        EXPECT_EQ(dialog->windowTitle(), u"Edit Party"_s);
+        EXPECT_EQ(dialog->fieldMap().value(u"name"_s).toString(), u"Bina"_s);
+        delete dialog.data();
     }
     keys.shortcuts.uninstall();
 }
