@@ -126,6 +126,9 @@ void LockScreen::tick()
 void LockScreen::submit()
 {
     const QString pin = m_pin->text();
+    // An empty box (a stray Enter) checks nothing: it would only count a wrong PIN towards a wait.
+    if (pin.isEmpty())
+        return;
     m_pin->clear();
     m_lock->unlock(pin);
 }

@@ -1,7 +1,9 @@
 #include "core/secure_store.h"
 #include "features/lock/lock_screen.h"
+#include "features/lock/pin_dialog.h"
 #include "session/lock_cubit.h"
 #include "session/passcode_store.h"
+#include "support/escape_asks.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -9,6 +11,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -267,6 +271,25 @@ TEST(LockScreenTest, TheWaitCountsDownWhileShownAndEntryReopensWhenItEnds)
     EXPECT_TRUE(QTest::qWaitFor([&rig] { return !rig.lock->state().locked; }, test::waitBound()));
 }
 
+// Enter or "Unlock" with the box still empty checks nothing: a stray key is no wrong PIN brought nearer a
+// wait.
+TEST(LockScreenTest, AnEmptyBoxIsNoWrongPin)
+{
+    LockRig rig;
+    rig.givenPin(QStringLiteral("2468"));
+    LockScreen screen(rig.lock, {});
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    QTest::keyClick(screen.pinBox(), Qt::Key_Return);
+    screen.findChild<QPushButton *>(QStringLiteral("unlockButton"))->click();
+    QTest::keyClicks(screen.pinBox(), QStringLiteral("1111"));
+    QTest::keyClick(screen.pinBox(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&rig] { return rig.lock->state().failedAttempts > 0 && !rig.lock->checking(); }, test::waitBound()));
+    EXPECT_EQ(rig.lock->state().failedAttempts, 1);
+    EXPECT_EQ(screen.messageLabel()->text(), QStringLiteral("Wrong PIN. 4 attempts left before a wait."));
+}
+
 TEST(LockCubitTest, AWallClockSetBackDoesNotLengthenTheWait)
 {
     LockRig rig;
@@ -333,20 +356,6 @@ TEST(LockCubitTest, ForgotClearsOnlyWhenTheStoreAgrees)
     EXPECT_FALSE(rig.lock->state().locked);
     EXPECT_FALSE(rig.lock->state().hasPin);
 }
-
-} // namespace
-} // namespace orvane
-
-#include "features/lock/pin_dialog.h"
-#include "support/escape_asks.h"
-
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QTest>
-
-namespace orvane {
-namespace {
 
 TEST(PinDialogTest, ChecksTheConfirmationThenSetsThePin)
 {
