@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane {
 
@@ -28,10 +29,16 @@ UnsureWriteWatch::UnsureWriteWatch(ApiClient &client, ChangeBus &bus, std::chron
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &UnsureWriteWatch::ask);
     connect(m_client, &ApiClient::writeInDoubt, this, &UnsureWriteWatch::startAsking);
-    connect(m_client, &ApiClient::answeredAfterDoubt, this, [this] {
-        m_timer->stop();
-        announceAll();
-    });
+    connect(m_client, &ApiClient::answeredAfterDoubt, this, &UnsureWriteWatch::settle);
+}
+
+void UnsureWriteWatch::settle()
+{
+    announceAll();
+    // Read once more a moment later, for a write the service carries out after this answer.
+    m_settling = true;
+    m_retry = m_firstRetry;
+    m_timer->start(m_firstRetry);
 }
 
 void UnsureWriteWatch::startAsking()
@@ -45,8 +52,12 @@ void UnsureWriteWatch::startAsking()
 
 void UnsureWriteWatch::ask()
 {
-    if (!m_client->inDoubt())
+    const bool settling = std::exchange(m_settling, false);
+    if (!m_client->inDoubt()) {
+        if (settling)
+            announceAll();
         return;
+    }
     // While requests are under way, their answers (or failures) come first; the lists ask only when the
     // client has nothing else out.
     if (m_client->underWay() == 0)

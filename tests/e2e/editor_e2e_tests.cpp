@@ -1,5 +1,6 @@
 // The document editor end to end: the running program's pages against the local service in this process,
 // driven from the keyboard.
+#include "core/change_bus.h"
 #include "core/keyboard/scan_field.h"
 #include "core/routing/router.h"
 #include "data/repositories/auth_repository.h"
@@ -28,6 +29,7 @@
 #include "shared/table_rows_model.h"
 #include "shell/app_shell.h"
 #include "support/e2e/e2e_fixture.h"
+#include "support/lossy_proxy.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -37,7 +39,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,6 +57,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -577,6 +583,78 @@ TEST_F(EditorEndToEnd, TheSaleListTotalsANewSaleAndItsRowMenuDeletesIt)
         << "the deleted sale gives its stock back";
     EXPECT_TRUE(test::waitUntil([&] { return cellOf(list, saleId, u"Party Name"_s).isEmpty(); }, kWait))
         << "the list reloads without it";
+}
+
+// The service stops (a paused process) while a sale is deleted: the delete gets no answer in time and the
+// reread after it waits. Once the service goes on, it answers that read first and carries out the delete a
+// moment later; without a key from the user the list drops the row and its card totals what the service
+// holds.
+TEST_F(EditorEndToEnd, ASaleDeletedWhileTheServiceStoodStillLeavesTheListOnceItAnswers)
+{
+    test::LossyProxy proxy(QUrl(m_service->baseUrl()).port());
+    stopProgram();
+    m_programBase = proxy.base();
+    m_programTimeouts = ApiClient::Timeouts {std::chrono::milliseconds(kRigWait), std::chrono::seconds(4)};
+    startProgram();
+    ASSERT_NO_FATAL_FAILURE(showHome());
+    // A sale of today's, so that this month's list shows it.
+    startClient({});
+    const QString party = test::runTask(m_api->get(u"/parties"_s), kWait).toArray().at(0)[u"id"_s].toString();
+    const QJsonObject line {{u"name"_s, u"Goods"_s}, {u"quantity"_s, 1}, {u"price"_s, 100}};
+    test::runTask(m_api->post(u"/invoices"_s,
+                              QJsonObject {{u"type"_s, u"sale"_s},
+                                           {u"number"_s, u"STILL-1"_s},
+                                           {u"partyId"_s, party},
+                                           {u"invoiceDate"_s, QDate::currentDate().toString(Qt::ISODate)},
+                                           {u"lines"_s, QJsonArray {line}}}),
+                  kWait);
+    InvoicesScreen *list = openList(*m_app, u"/sale-invoices"_s);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return list->bloc().state().status == LoadStatus::success && !list->bloc().state().invoices.isEmpty(); },
+        kWait));
+    const InvoiceSummary doomed = list->bloc().state().invoices.first();
+    ASSERT_FALSE(cellOf(list, doomed.id, u"Party Name"_s).isEmpty());
+
+    proxy.pause();
+    ASSERT_TRUE(selectRow(list, doomed.id));
+    QStringList offered;
+    ASSERT_TRUE(chooseFromRowMenu(list, u"Delete"_s, offered)) << qPrintable(offered.join(u" | "_s));
+    QDialog *question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        question = list->findChild<QDialog *>(u"confirmDialog"_s);
+        return question && question->isVisible();
+    }));
+    QApplication::setActiveWindow(question);
+    const int told = list->bloc().state().errorRev;
+    QTest::keyClick(question->focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(question->focusWidget(), Qt::Key_Space);
+    // The delete times out; the reread after it is still waiting for the service.
+    ASSERT_TRUE(test::waitUntil([&] { return list->bloc().state().errorRev != told; }, kWait));
+    QTest::qWait(500);
+    proxy.resume(1000);
+
+    // What the service holds, read by a client of the test's own: a read of the program's would be an answer
+    // to the program.
+    const PeriodRange shown = list->bloc().state().range;
+    ChangeBus ownBus;
+    InvoicesRepository own(*m_api, ownBus);
+    auto held = [&] { return test::runTask(own.list(u"sale"_s, shown.from, shown.to), kWait); };
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const QList<InvoiceSummary> docs = held();
+            return std::none_of(docs.begin(), docs.end(),
+                                [&](const InvoiceSummary &doc) { return doc.id == doomed.id; });
+        },
+        kWait))
+        << "the service carries out the delete once it goes on";
+    double total = 0;
+    for (const InvoiceSummary &doc : held())
+        total += doc.total;
+    EXPECT_TRUE(test::waitUntil([&] { return cellOf(list, doomed.id, u"Party Name"_s).isEmpty(); }, 40000))
+        << "the list reads again once the service answers";
+    const QStringList card = plainLabels(list->summaryCard());
+    EXPECT_TRUE(card.contains(money(total))) << qPrintable(card.join(u" | "_s));
 }
 
 TEST_F(EditorEndToEnd, AnEstimateConvertedFromItsRowMenuReadsConvertedAndOpensTheSale)

@@ -19,6 +19,8 @@ struct LossyProxy::Pipe
     bool refused = false; // the request under way is answered here, not by the service
     bool held = false; // an answer is being held back
     QByteArray heldBytes;
+    QByteArray waiting; // sent while the service was paused
+    bool clientGone = false; // the client closed while its request waited for a paused service
 };
 
 LossyProxy::LossyProxy(quint16 targetPort, QObject *parent)
@@ -77,8 +79,16 @@ void LossyProxy::onConnection()
         pipe->client = client;
         pipe->service = new QTcpSocket(this);
         m_pipes.insert(client, pipe);
+        m_order.append(pipe);
         connect(client, &QTcpSocket::readyRead, this, [this, pipe] { fromClient(pipe); });
-        connect(client, &QTcpSocket::disconnected, this, [this, pipe] { close(pipe); });
+        connect(client, &QTcpSocket::disconnected, this, [this, pipe] {
+            // A paused service still reads what its socket holds once it resumes.
+            if (!pipe->waiting.isEmpty()) {
+                pipe->clientGone = true;
+                return;
+            }
+            close(pipe);
+        });
         connect(pipe->service, &QTcpSocket::readyRead, this, [this, pipe] { fromService(pipe); });
         connect(pipe->service, &QTcpSocket::disconnected, this, [this, pipe] { close(pipe); });
         pipe->service->connectToHost(QHostAddress::LocalHost, m_targetPort);
@@ -106,12 +116,48 @@ void LossyProxy::fromClient(Pipe *pipe)
     }
     // The rest of a refused request goes nowhere.
     if (!pipe->refused)
+        forward(pipe, bytes);
+}
+
+void LossyProxy::forward(Pipe *pipe, const QByteArray &bytes)
+{
+    if (m_paused)
+        pipe->waiting += bytes;
+    else
         pipe->service->write(bytes);
+}
+
+void LossyProxy::pause()
+{
+    m_paused = true;
+}
+
+void LossyProxy::resume(int lateMs)
+{
+    m_paused = false;
+    const QList<Pipe *> order = m_order;
+    for (Pipe *pipe : order) {
+        if (m_pipes.value(pipe->client) != pipe || pipe->waiting.isEmpty())
+            continue;
+        if (!pipe->clientGone || lateMs <= 0) {
+            pipe->service->write(std::exchange(pipe->waiting, {}));
+            continue;
+        }
+        QTcpSocket *client = pipe->client;
+        QTimer::singleShot(lateMs, this, [this, client] {
+            if (Pipe *late = m_pipes.value(client))
+                late->service->write(std::exchange(late->waiting, {}));
+        });
+    }
 }
 
 void LossyProxy::fromService(Pipe *pipe)
 {
     const QByteArray bytes = pipe->service->readAll();
+    if (pipe->clientGone) {
+        close(pipe); // answered to nobody
+        return;
+    }
     if (pipe->held) {
         pipe->heldBytes += bytes; // the rest of a held answer
         return;
@@ -157,6 +203,7 @@ void LossyProxy::close(Pipe *pipe)
     if (!m_pipes.contains(pipe->client))
         return;
     m_pipes.remove(pipe->client);
+    m_order.removeOne(pipe);
     pipe->client->disconnect(this);
     pipe->service->disconnect(this);
     pipe->client->abort();

@@ -39,6 +39,15 @@ public:
     // Answers the next such request itself after `holdMs`, with `status` and no body, never passing it on.
     void refuseNextRequest(const QByteArray &requestPrefix, int status, int holdMs);
 
+    // Stands for a service that stopped (a paused process): connections are still taken, but nothing sent
+    // reaches the service until resume(), which passes on all that was sent meanwhile, in the order the
+    // connections came, even for a client that gave up and closed its connection (the service still reads
+    // what its socket holds). What such a client sent may reach the service `lateMs` after the rest: the
+    // service handles writes on a thread of their own, beside the reads, so a write can land after the
+    // answers to reads sent after it.
+    void pause();
+    void resume(int lateMs = 0);
+
     // How many answers were lost so far.
     int lost() const { return m_lost; }
 
@@ -49,6 +58,7 @@ private:
     void fromService(Pipe *pipe);
     void refuse(Pipe *pipe);
     void close(Pipe *pipe);
+    void forward(Pipe *pipe, const QByteArray &bytes);
 
     quint16 m_targetPort;
     QTcpServer *m_server;
@@ -59,6 +69,8 @@ private:
     int m_status = 0;
     int m_times = 0;
     int m_lost = 0;
+    bool m_paused = false;
+    QList<Pipe *> m_order; // the pipes, in the order their connections came
 };
 
 } // namespace orvane::test

@@ -161,8 +161,8 @@ TEST_F(InvoicesBlocTest, ADeleteOfUnknownOutcomeReloadsAndOneNotFoundDropsTheRow
 }
 
 // A delete whose answer never came can land after the reread that followed it failed (the service was away)
-// or was answered first: once the service answers again, the list reads once more and its rows and totals are
-// what the server holds. Then the watch rests: nothing more is read.
+// or was answered first: once the service answers again, the list reads once more (and again a moment later)
+// and its rows and totals are what the server holds. Then the watch rests: nothing more is read.
 TEST_F(InvoicesBlocTest, AfterADeleteOfUnknownOutcomeTheListReadsAgainOnceTheServiceAnswers)
 {
     UnsureWriteWatch watch(backend.api, backend.bus, std::chrono::milliseconds(50));
@@ -182,9 +182,13 @@ TEST_F(InvoicesBlocTest, AfterADeleteOfUnknownOutcomeTheListReadsAgainOnceTheSer
     ASSERT_TRUE(test::waitUntil([&] { return bloc->state().invoices.size() == 1; }));
     EXPECT_EQ(bloc->state().invoices.first().id, u"b"_s);
     EXPECT_DOUBLE_EQ(bloc->state().total(), 20);
+    // Once more a moment after the service answered, for a delete it carries out after that answer.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return backend.service.requestsTo("GET", u"/invoices"_s).size() == 5; }));
     ASSERT_TRUE(backend.service.settle());
     const qsizetype reads = backend.service.requestsTo("GET", u"/invoices"_s).size();
-    EXPECT_EQ(reads, 4);
+    EXPECT_EQ(reads, 5);
+    EXPECT_EQ(bloc->state().invoices.size(), 1);
     QTest::qWait(300);
     EXPECT_EQ(backend.service.requestsTo("GET", u"/invoices"_s).size(), reads);
     bloc->close();

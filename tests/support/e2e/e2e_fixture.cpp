@@ -31,10 +31,12 @@ void E2eFixture::startProgram(const std::function<void(AppServices &)> &beforeSt
     m_programPrefs = prefs.get();
     m_programSecrets = secrets.get();
     m_services = std::make_unique<AppServices>(
-        std::move(prefs), std::move(secrets), QUrl(m_service->baseUrl()),
+        std::move(prefs), std::move(secrets),
+        m_programBase.isEmpty() ? QUrl(m_service->baseUrl()) : m_programBase,
         // Neither time-out is what a test waits for: a stopped service refuses the connection at once, and on
         // a machine loaded far beyond its cores a request can take seconds to be sent.
-        ApiClient::Timeouts {std::chrono::milliseconds(kRigWait), std::chrono::milliseconds(kRigWait)});
+        m_programTimeouts.value_or(
+            ApiClient::Timeouts {std::chrono::milliseconds(kRigWait), std::chrono::milliseconds(kRigWait)}));
     if (beforeStart)
         beforeStart(*m_services);
     m_services->start();

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvane {
 
@@ -119,6 +120,10 @@ protected:
     QHash<QString, QString> m_keptSecrets;
     MemoryPrefsStore *m_programPrefs = nullptr;
     MemorySecureStore *m_programSecrets = nullptr;
+    // Where the program started next talks to the service (empty: straight to it) and its time-outs (none:
+    // the rig's own, long ones).
+    QUrl m_programBase;
+    std::optional<ApiClient::Timeouts> m_programTimeouts;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<OrvaneApp> m_app;
 };
