@@ -52,8 +52,8 @@ public:
     // The same for long lists: a row's control is made only when its page is first shown (controls made
     // before are still brought up to date at once). The card keeps `control` until the next rows, so it must
     // own what it reads.
-    void setRowsOnDemand(const QStringList &keys, const RowControl &control, std::optional<QStringList> searchTexts,
-                         std::optional<SortColumns> sortColumns);
+    void setRowsOnDemand(const QStringList &keys, const RowControl &control,
+                         std::optional<QStringList> searchTexts, std::optional<SortColumns> sortColumns);
 
     TableViewCubit &viewState() const { return *m_cubit; }
     QLineEdit *searchBox() const { return m_search; }

@@ -333,8 +333,9 @@ TEST(PaymentReminders, TwentyThousandRowsOpenWithOnlyTheShownPageBuilt)
         return n;
     };
     ASSERT_TRUE(waitUntil([&] { return made() > 0; }, 300000));
-    EXPECT_EQ(screen.subtitle(), u"Customers with sale invoices past their due date (unpaid for more than 7 "
-                                 u"days). Overdue in all: ₹ 40,000.00."_s);
+    EXPECT_EQ(screen.subtitle(),
+              u"Customers with sale invoices past their due date (unpaid for more than 7 "
+              u"days). Overdue in all: ₹ 40,000.00."_s);
     EXPECT_LE(made(), 100);
 
     auto *card = screen.findChild<RowsCard *>();
