@@ -129,9 +129,17 @@ void RowsCard::setRows(const QStringList &keys, const RowControl &control,
     apply(keys, control, std::move(searchTexts), std::move(sortColumns));
 }
 
-void RowsCard::apply(const QStringList &keys, const RowControl &control,
-                     std::optional<QStringList> searchTexts, std::optional<SortColumns> sortColumns)
+void RowsCard::setRowsOnDemand(const QStringList &keys, const RowControl &control,
+                               std::optional<QStringList> searchTexts, std::optional<SortColumns> sortColumns)
 {
+    apply(keys, control, std::move(searchTexts), std::move(sortColumns), true);
+}
+
+void RowsCard::apply(const QStringList &keys, const RowControl &control,
+                     std::optional<QStringList> searchTexts, std::optional<SortColumns> sortColumns,
+                     bool onDemand)
+{
+    m_onDemand = onDemand ? control : RowControl();
     QHash<QString, Row> previous;
     for (const Row &row : std::as_const(m_entries))
         previous.insert(row.key, row);
@@ -140,20 +148,11 @@ void RowsCard::apply(const QStringList &keys, const RowControl &control,
     next.reserve(keys.size());
     for (int i = 0; i < keys.size(); ++i) {
         Row row = previous.take(keys.at(i));
-        QWidget *made = control(i, row.control);
-        if (!made)
-            made = new QWidget;
-        if (made != row.control) {
-            // The old control (inside its wrapper) goes; the new one takes its key.
-            if (row.wrapper)
-                drop(row);
-            row.control = made;
-            row.wrapper = new FadeSlideIn(i, made, m_body);
-            row.divider = divider(m_body);
-            row.wrapper->hide();
-            row.divider->hide();
-        }
         row.key = keys.at(i);
+        row.index = i;
+        // On demand, a row never made waits for its page to be shown.
+        if (!onDemand || row.control)
+            make(row, control);
         next << row;
     }
     // Rows that went away.
@@ -193,8 +192,27 @@ void RowsCard::apply(const QStringList &keys, const RowControl &control,
         render();
 }
 
+void RowsCard::make(Row &row, const RowControl &control)
+{
+    QWidget *made = control(row.index, row.control);
+    if (!made)
+        made = new QWidget;
+    if (made == row.control)
+        return;
+    // The old control (inside its wrapper) goes; the new one takes its key.
+    if (row.wrapper)
+        drop(row);
+    row.control = made;
+    row.wrapper = new FadeSlideIn(row.index, made, m_body);
+    row.divider = divider(m_body);
+    row.wrapper->hide();
+    row.divider->hide();
+}
+
 void RowsCard::drop(const Row &row)
 {
+    if (!row.wrapper)
+        return;
     for (QWidget *w : {row.wrapper, row.divider}) {
         m_bodyLayout->removeWidget(w);
         w->hide();
@@ -240,10 +258,13 @@ void RowsCard::render()
         m_direction->setAccessibleName(m_direction->toolTip());
     }
 
-    // The page's rows in order; rows that leave the page are hidden, not remade.
+    // The page's rows in order, made now when they wait for it; rows that leave the page are hidden, not
+    // remade.
     QList<QWidget *> wanted;
     for (int k = slice.begin; k < slice.end; ++k) {
-        const Row &row = m_entries.at(shown[static_cast<size_t>(k)]);
+        Row &row = m_entries[shown[static_cast<size_t>(k)]];
+        if (!row.wrapper && m_onDemand)
+            make(row, m_onDemand);
         if (k > slice.begin || hasBar)
             wanted << row.divider;
         wanted << row.wrapper;

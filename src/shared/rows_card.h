@@ -49,6 +49,11 @@ public:
     // New rows by key (one per row, unique): controls of keys seen before are kept.
     void setRows(const QStringList &keys, const RowControl &control, std::optional<QStringList> searchTexts,
                  std::optional<SortColumns> sortColumns);
+    // The same for long lists: a row's control is made only when its page is first shown (controls made
+    // before are still brought up to date at once). The card keeps `control` until the next rows, so it must
+    // own what it reads.
+    void setRowsOnDemand(const QStringList &keys, const RowControl &control,
+                         std::optional<QStringList> searchTexts, std::optional<SortColumns> sortColumns);
 
     TableViewCubit &viewState() const { return *m_cubit; }
     QLineEdit *searchBox() const { return m_search; }
@@ -67,6 +72,7 @@ private:
     struct Row
     {
         QString key;
+        int index = 0; // in the rows last given
         QWidget *control = nullptr;
         QWidget *wrapper = nullptr;
         QWidget *divider = nullptr;
@@ -74,7 +80,8 @@ private:
 
     void build();
     void apply(const QStringList &keys, const RowControl &control, std::optional<QStringList> searchTexts,
-               std::optional<SortColumns> sortColumns);
+               std::optional<SortColumns> sortColumns, bool onDemand = false);
+    void make(Row &row, const RowControl &control);
     void render();
     void drop(const Row &row);
 
@@ -85,6 +92,7 @@ private:
     std::shared_ptr<PreparedRows> m_rows;
     std::shared_ptr<TableViewCubit> m_cubit;
     QList<Row> m_entries;
+    RowControl m_onDemand; // makes the controls not made yet; empty when every row was made at once
 
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_emptyView = nullptr;

@@ -129,7 +129,8 @@ void PaymentRemindersScreen::renderRows(RowsCard *card, const ListState<PaymentR
         days << r.daysOverdue;
     }
     const QList<PaymentReminder> rows = state.items;
-    card->setRows(
+    // A firm may list tens of thousands of customers: only the rows of the page shown are built.
+    card->setRowsOnDemand(
         keys, [this, rows](int i, QWidget *) { return rowFor(rows.at(i)); }, searchTexts,
         RowsCard::SortColumns {
             {u"Overdue amount"_s, overdue}, {u"Customer"_s, names}, {u"Days overdue"_s, days}});

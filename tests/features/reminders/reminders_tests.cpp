@@ -6,12 +6,14 @@
 #include "features/reminders/service_reminders_screen.h"
 #include "platform/whatsapp_link.h"
 #include "shared/notices.h"
+#include "shared/rows_card.h"
 #include "support/fake_links.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -300,6 +302,51 @@ TEST(PaymentReminders, SendFromTheAppShowsOnlyWithASenderAndHandsItTheRowAndMess
         EXPECT_TRUE(messages[0].startsWith(u"Dear Sharma Stores, this is a gentle reminder that ₹ 500.00"_s))
             << messages[0].toStdString();
     }
+}
+
+// A firm that imported tens of thousands of parties with opening balances: the page makes rows only for the
+// page it shows, so it opens and answers keys, and every customer stays reachable through search.
+TEST(PaymentReminders, TwentyThousandRowsOpenWithOnlyTheShownPageBuilt)
+{
+    TeamBackend backend;
+    constexpr int count = 20000;
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(QJsonObject {{u"partyId"_s, u"p%1"_s.arg(i)},
+                                 {u"name"_s, u"Party %1"_s.arg(i, 5, 10, QLatin1Char('0'))},
+                                 {u"balance"_s, 2},
+                                 {u"overdueAmount"_s, 2},
+                                 {u"invoices"_s, 0},
+                                 {u"oldestDue"_s, u"2026-04-01"_s},
+                                 {u"daysOverdue"_s, 261}});
+    backend.service.on("GET", u"/reminders/payments"_s, FakeAnswer::json(rows));
+    FakeUrlOpener links;
+    FakeClipboard clipboard;
+    PaymentRemindersScreen screen(
+        {{backend.utilities, backend.bus, backend.dialogs, nullptr, links, clipboard}, nullptr, {}, {}});
+    screen.resize(1100, 600);
+    screen.show();
+    const auto made = [&] {
+        int n = 0;
+        for (QWidget *w : screen.findChildren<QWidget *>())
+            n += w->objectName().startsWith(u"reminder:"_s);
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return made() > 0; }, 300000));
+    EXPECT_EQ(screen.subtitle(),
+              u"Customers with sale invoices past their due date (unpaid for more than 7 "
+              u"days). Overdue in all: ₹ 40,000.00."_s);
+    EXPECT_LE(made(), 100);
+
+    auto *card = screen.findChild<RowsCard *>();
+    ASSERT_NE(card, nullptr);
+    QLineEdit *search = card->searchBox();
+    search->setFocus();
+    QTest::keyClicks(search, u"Party 19999"_s);
+    ASSERT_TRUE(waitUntil([&] { return screen.findChild<QWidget *>(u"reminder:p19999"_s) != nullptr; }));
+    EXPECT_TRUE(screen.findChild<QWidget *>(u"reminder:p19999"_s)->isVisible());
+    // Each keystroke shows one page of matches; those rows are made, the others still wait.
+    EXPECT_LE(made(), 500);
 }
 
 } // namespace
