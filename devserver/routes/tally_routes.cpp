@@ -179,8 +179,21 @@ Reply TallyRoutes::link(const Request &request, const Caller &caller)
     if (known) {
         company = *linked;
     } else {
-        // A link is the firm's own: another firm's link of the same Tally company (a restored copy of it, a
-        // business elsewhere on the service) neither stops it nor shows through it.
+        // One Tally company is kept by one of a login's companies: a restored copy of the company that links
+        // it, or another of the login's companies, would mirror it a second time and post the same vouchers
+        // into Tally twice. Another business's link of it neither stops it nor shows through it.
+        for (const MemberRow &membership : Firms(m_store).firmsOf(caller.userId)) {
+            if (membership.firmId == caller.firmId
+                || !TallyTables(m_store).companyByGuid(membership.firmId, guid))
+                continue;
+            const auto keeper = Firms(m_store).firm(membership.firmId);
+            throw HttpError(
+                409,
+                QStringLiteral("This Tally company is already synced into the company \"%1\". Open that "
+                               "company to sync it, or stop showing it from Tally there first.")
+                    .arg(keeper ? text(*keeper, "name") : membership.firmId),
+                QStringLiteral("tally_linked_elsewhere"));
+        }
         company = QJsonObject {{QStringLiteral("id"), Store::newId()},
                                {QStringLiteral("guid"), guid},
                                {QStringLiteral("altMstId"), 0},

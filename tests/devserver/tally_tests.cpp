@@ -266,10 +266,9 @@ TEST_F(DevServerTest, TallySeedingRouteIsOffUnlessAskedFor)
               404);
 }
 
-// A link is its firm's own: another firm's link of the same Tally company (a branch, a restored copy, a
-// business elsewhere on the service) is neither refused nor shown anything of the first link, its vouchers
-// or its mirror.
-TEST_F(TallyRoutesTest, OneFirmsTallyLinkNeitherBlocksNorRevealsAnothersOfTheSameCompany)
+// Another business's link of the same Tally company is its own: neither refused nor shown anything of the
+// first link, its vouchers or its mirror.
+TEST_F(TallyRoutesTest, OneBusinesssTallyLinkNeitherBlocksNorRevealsAnothersOfTheSameCompany)
 {
     const QString owner = ownerToken();
     const QString company = link(owner, u"G-ONE"_s);
@@ -282,33 +281,23 @@ TEST_F(TallyRoutesTest, OneFirmsTallyLinkNeitherBlocksNorRevealsAnothersOfTheSam
     ASSERT_EQ(synced.status, 200);
     const QString ownersMirror = synced.object().value(u"mirrorFirmId"_s).toString();
 
-    const Answer branch = call("POST", u"/firms"_s, owner,
-                               QJsonObject {{u"firmName"_s, u"Branch Shop"_s}, {u"stateCode"_s, u"27"_s}});
-    ASSERT_EQ(branch.status, 201) << qPrintable(branch.errorMessage());
-    const struct
-    {
-        const char *name;
-        QString token;
-    } others[] = {{"a branch of the same account", switchFirm(owner, idOf(branch))},
-                  {"another business", registerBusiness(u"tally-elsewhere@example.com"_s)}};
-    for (const auto &other : others) {
-        SCOPED_TRACE(other.name);
-        const Answer linked = call("POST", kCompanies, other.token,
-                                   QJsonObject {{u"guid"_s, u"G-ONE"_s}, {u"name"_s, u"Asha"_s}});
-        ASSERT_EQ(linked.status, 201) << qPrintable(linked.errorMessage());
-        const QJsonObject own = linked.object();
-        EXPECT_NE(own[u"id"_s].toString(), company);
-        EXPECT_EQ(own[u"voucherCount"_s].toInt(), 0);
-        EXPECT_TRUE(own[u"mirrorFirmId"_s].isNull());
-        EXPECT_EQ(call("GET", kCompanies, other.token).array().size(), 1);
-        // Its own sync makes its own mirror, whose name owes nothing to another business's companies.
-        const Answer ownSync =
-            call("POST", path(own[u"id"_s].toString(), u"/sync-done"_s), other.token,
-                 QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}});
-        ASSERT_EQ(ownSync.status, 200);
-        EXPECT_NE(ownSync.object().value(u"mirrorFirmId"_s).toString(), ownersMirror);
-        EXPECT_EQ(call("GET", path(company, QString()), other.token).status, 404);
-    }
+    const QString other = registerBusiness(u"tally-elsewhere@example.com"_s);
+    const Answer linked =
+        call("POST", kCompanies, other, QJsonObject {{u"guid"_s, u"G-ONE"_s}, {u"name"_s, u"Asha"_s}});
+    ASSERT_EQ(linked.status, 201) << qPrintable(linked.errorMessage());
+    const QJsonObject own = linked.object();
+    EXPECT_NE(own[u"id"_s].toString(), company);
+    EXPECT_EQ(own[u"voucherCount"_s].toInt(), 0);
+    EXPECT_TRUE(own[u"mirrorFirmId"_s].isNull());
+    EXPECT_EQ(call("GET", kCompanies, other).array().size(), 1);
+    // Its own sync makes its own mirror, whose name owes nothing to another business's companies.
+    const Answer ownSync =
+        call("POST", path(own[u"id"_s].toString(), u"/sync-done"_s), other,
+             QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}});
+    ASSERT_EQ(ownSync.status, 200);
+    EXPECT_NE(ownSync.object().value(u"mirrorFirmId"_s).toString(), ownersMirror);
+    EXPECT_EQ(call("GET", path(company, QString()), other).status, 404);
+
     // The first firm's link stands as it was.
     const QJsonArray mine = call("GET", kCompanies, owner).array();
     ASSERT_EQ(mine.size(), 1);
@@ -316,6 +305,61 @@ TEST_F(TallyRoutesTest, OneFirmsTallyLinkNeitherBlocksNorRevealsAnothersOfTheSam
     EXPECT_EQ(mine[0][u"voucherCount"_s].toInt(), 2);
     EXPECT_EQ(mine[0][u"mirrorFirmId"_s].toString(), ownersMirror);
     EXPECT_EQ(link(owner, u"G-ONE"_s), company);
+}
+
+// One Tally company is kept by one of a login's companies: a restored copy of the company that links it, or
+// another company of the same login, opened while Tally has it open, is refused the link (naming the company
+// that keeps it) rather than made a second mirror that would post the same vouchers into Tally again. Once
+// the first company stops showing it from Tally, the other may take it.
+TEST_F(TallyRoutesTest, ATallyCompanyLinkedInOneOfALoginsCompaniesIsRefusedInItsOthers)
+{
+    const QString owner = ownerToken();
+    const QString company = link(owner, u"demo-traders-guid"_s);
+    const Answer synced = call("POST", path(company, u"/sync-done"_s), owner,
+                               QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}});
+    ASSERT_EQ(synced.status, 200);
+    const QString ownersMirror = synced.object().value(u"mirrorFirmId"_s).toString();
+    ASSERT_FALSE(ownersMirror.isEmpty());
+
+    const Answer backup = call("GET", u"/backup"_s, owner);
+    ASSERT_EQ(backup.status, 200);
+    const Answer restored =
+        call("POST", u"/firms/restore"_s, owner, QJsonObject {{u"backup"_s, backup.object()}});
+    ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+    const Answer branch = call("POST", u"/firms"_s, owner,
+                               QJsonObject {{u"firmName"_s, u"Branch Shop"_s}, {u"stateCode"_s, u"27"_s}});
+    ASSERT_EQ(branch.status, 201) << qPrintable(branch.errorMessage());
+    const auto firmCount = [&] {
+        return call("GET", u"/firms"_s, owner).array().size();
+    };
+    const qsizetype firms = firmCount();
+
+    const struct
+    {
+        const char *name;
+        QString token;
+    } others[] = {{"a restored copy", switchFirm(owner, idOf(restored))},
+                  {"another company of the same login", switchFirm(owner, idOf(branch))}};
+    for (const auto &other : others) {
+        SCOPED_TRACE(other.name);
+        const Answer linked =
+            call("POST", kCompanies, other.token,
+                 QJsonObject {{u"guid"_s, u"demo-traders-guid"_s}, {u"name"_s, u"Demo Traders"_s}});
+        EXPECT_EQ(linked.status, 409);
+        EXPECT_TRUE(linked.errorMessage().contains(u"Demo Traders"_s)) << qPrintable(linked.errorMessage());
+        EXPECT_EQ(call("GET", kCompanies, other.token).array().size(), 0);
+    }
+    EXPECT_EQ(firmCount(), firms);
+    const QJsonArray mine = call("GET", kCompanies, owner).array();
+    ASSERT_EQ(mine.size(), 1);
+    EXPECT_EQ(mine[0][u"mirrorFirmId"_s].toString(), ownersMirror);
+
+    ASSERT_EQ(call("DELETE", path(company, QString()), owner).status, 200);
+    const QString inCopy = switchFirm(owner, idOf(restored));
+    EXPECT_EQ(call("POST", kCompanies, inCopy,
+                   QJsonObject {{u"guid"_s, u"demo-traders-guid"_s}, {u"name"_s, u"Demo Traders"_s}})
+                  .status,
+              201);
 }
 
 TEST_F(TallyRoutesTest, DeletingACompanyTakesItsTallyLinkAndMirrorFirmWithIt)
