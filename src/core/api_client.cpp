@@ -328,13 +328,15 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
     const QByteArray data = raw->isOpen() ? raw->readAll() : QByteArray();
 
     using Kind = HttpFailure::Kind;
+    // A write that may have reached the server and got no answer, or a server fault for one, may have
+    // landed; one refused a connection or a secure one never left. The connect time-out counts too: a
+    // server that stands still still has its connections taken, and a request without a body can be written
+    // to one without the reply saying it was sent.
+    if (write && (*connectTimedOut || (status ? *status >= 500 : !neverLeft(error))))
+        doubtWrite();
     if (*connectTimedOut)
         throw HttpFailure(Kind::ConnectTimeout, std::nullopt, {}, QStringLiteral("connect time-out"));
     const bool receiveTimedOut = error == QNetworkReply::OperationCanceledError;
-    // A write that may have reached the server and got no answer, or a server fault for one, may have
-    // landed; one refused a connection or a secure one never left.
-    if (write && (status ? *status >= 500 : !neverLeft(error)))
-        doubtWrite();
     if (isConnectionError(error))
         throw HttpFailure(Kind::Connection, std::nullopt, {}, raw->errorString());
     if (receiveTimedOut) // ended by the transfer (receive) time-out

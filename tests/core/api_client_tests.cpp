@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -489,4 +490,17 @@ TEST_F(ApiClientTest, ReplayRefusesOtherRequestsAndOtherFirms)
     EXPECT_FALSE(otherFirm.refusal());
     EXPECT_FALSE(otherFirm.offline());
     EXPECT_TRUE(service.requests().isEmpty());
+}
+
+// A delete that reached a server which then stood still (the connection taken, no answer) may have been
+// carried out when the server goes on: whichever time-out ends it, the client holds it in doubt.
+TEST_F(ApiClientTest, ADeleteToAServerThatTookItButNeverAnsweredIsInDoubt)
+{
+    QTcpServer stillServer;
+    ASSERT_TRUE(stillServer.listen(QHostAddress::LocalHost));
+    rig.pointAt(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(stillServer.serverPort())));
+    ASSERT_FALSE(rig.client->inDoubt());
+    const ApiException e = failureOf(rig.client->del(QStringLiteral("/invoices/i1")));
+    EXPECT_TRUE(stillServer.hasPendingConnections()) << "the connection was not taken";
+    EXPECT_TRUE(rig.client->inDoubt()) << e.message().toStdString();
 }
